@@ -1,0 +1,48 @@
+# Every suite runs through CTest: the C++ unit tests (GoogleTest) and the JS tests (node:test).
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# A stand-in host library for loading launch.node outside Node: every Node-API function of the
+# headers' symbol lists and the four libuv mutex functions, each one aborting if called.
+if(NOT WIN32)
+  set(host_symbols uv_mutex_init uv_mutex_lock uv_mutex_unlock uv_mutex_destroy)
+  foreach(def IN ITEMS js_native_api node_api)
+    file(STRINGS "${LAUNCH_NODE_MODULES}/node-api-headers/def/${def}.def" lines REGEX "^[a-z_0-9]+$")
+    list(APPEND host_symbols ${lines})
+  endforeach()
+  list(REMOVE_DUPLICATES host_symbols)
+  set(host_source "/* Generated: Node-API and libuv symbols that abort when called. */\n#include <stdlib.h>\n")
+  foreach(symbol IN LISTS host_symbols)
+    string(APPEND host_source "void ${symbol}(void) { abort(); }\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/fake_host.c" CONTENT "${host_source}")
+  add_library(launch_fake_host SHARED "${CMAKE_BINARY_DIR}/fake_host.c")
+  set_target_properties(launch_fake_host PROPERTIES C_VISIBILITY_PRESET default)
+endif()
+
+add_executable(launch_unit_tests
+  test/unit/utf_conversion_test.cc
+  test/unit/module_binary_test.cc
+)
+target_link_libraries(launch_unit_tests PRIVATE launch_core GTest::gtest_main ${CMAKE_DL_LIBS})
+target_compile_options(launch_unit_tests PRIVATE ${LAUNCH_WARNINGS})
+target_compile_definitions(launch_unit_tests PRIVATE
+  LAUNCH_MODULE_PATH="$<TARGET_FILE:launch>"
+  $<$<NOT:$<BOOL:${WIN32}>>:LAUNCH_FAKE_HOST_PATH="$<TARGET_FILE:launch_fake_host>">
+  LAUNCH_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/test/fixtures")
+add_dependencies(launch_unit_tests launch)
+if(TARGET launch_fake_host)
+  add_dependencies(launch_unit_tests launch_fake_host)
+endif()
+gtest_discover_tests(launch_unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
+
+find_program(NODE_EXECUTABLE node REQUIRED)
+file(GLOB LAUNCH_JS_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test/js/*.test.js")
+foreach(test_file IN LISTS LAUNCH_JS_TESTS)
+  get_filename_component(test_name "${test_file}" NAME_WE)
+  add_test(NAME "js.${test_name}" COMMAND "${NODE_EXECUTABLE}" --test "${test_file}")
+  set_tests_properties("js.${test_name}" PROPERTIES
+    ENVIRONMENT "LAUNCH_MODULE=$<TARGET_FILE:launch>"
+    TIMEOUT 300)
+endforeach()

@@ -1,0 +1,20 @@
+// Windows only. The module imports Node-API and the libuv mutex functions from "node.exe" by
+// delayed loading; this hook answers that name with the executable that hosts the module, so the
+// module binds to the Node-API of any host, whatever its file name.
+#include <windows.h>
+
+#include <delayimp.h>
+
+namespace {
+
+FARPROC WINAPI DelayLoadNotify(unsigned notification, PDelayLoadInfo info) {
+  if (notification == dliNotePreLoadLibrary && info != nullptr && info->szDll != nullptr &&
+      lstrcmpiA(info->szDll, "node.exe") == 0) {
+    return reinterpret_cast<FARPROC>(GetModuleHandleA(nullptr));
+  }
+  return nullptr;  // the default loading applies
+}
+
+}  // namespace
+
+extern "C" const PfnDliHook __pfnDliNotifyHook2 = DelayLoadNotify;
