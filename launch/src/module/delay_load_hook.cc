@@ -17,4 +17,5 @@ FARPROC WINAPI DelayLoadNotify(unsigned notification, PDelayLoadInfo info) {
 
 }  // namespace
 
-extern "C" const PfnDliHook __pfnDliNotifyHook2 = DelayLoadNotify;
+// Declared const by some SDKs and not by others: take the type of the declaration.
+extern "C" decltype(__pfnDliNotifyHook2) __pfnDliNotifyHook2 = DelayLoadNotify;
