@@ -12,12 +12,16 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <objbase.h>
 #include <shlobj.h>
+#include <spellcheck.h>
 #include <string>
 #else
 #include "platform/standin/types.h"
 #include "platform/standin/text.h"
 #include "platform/standin/shell.h"
+#include "platform/standin/com.h"
+#include "platform/standin/spellcheck.h"
 #endif
 
 namespace platform {
