@@ -21,11 +21,27 @@ if(NOT WIN32)
   set_target_properties(launch_fake_host PROPERTIES C_VISIBILITY_PRESET default)
 endif()
 
+# The scripted spell-checking service, for every test that needs the Windows backend.
+add_library(launch_scripted_spell_service STATIC test/unit/scripted_spell_service.cc)
+target_include_directories(launch_scripted_spell_service PUBLIC test/unit)
+target_link_libraries(launch_scripted_spell_service PUBLIC launch_core)
+target_compile_options(launch_scripted_spell_service PRIVATE ${LAUNCH_WARNINGS})
+
 add_executable(launch_unit_tests
   test/unit/utf_conversion_test.cc
   test/unit/module_binary_test.cc
+  test/unit/windows_spell_backend_test.cc
+  test/unit/windows_text_check_handle_test.cc
 )
-target_link_libraries(launch_unit_tests PRIVATE launch_core GTest::gtest_main ${CMAKE_DL_LIBS})
+if(NOT WIN32)
+  target_sources(launch_unit_tests PRIVATE test/unit/standin_com_test.cc)
+  # No Node host here: Debian's libuv supplies the mutex.
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)
+  target_link_libraries(launch_unit_tests PRIVATE PkgConfig::LIBUV)
+endif()
+target_link_libraries(launch_unit_tests PRIVATE launch_core launch_scripted_spell_service
+  GTest::gtest_main ${CMAKE_DL_LIBS})
 target_compile_options(launch_unit_tests PRIVATE ${LAUNCH_WARNINGS})
 target_compile_definitions(launch_unit_tests PRIVATE
   LAUNCH_MODULE_PATH="$<TARGET_FILE:launch>"
