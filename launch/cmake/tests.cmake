@@ -24,6 +24,7 @@ endif()
 add_executable(launch_unit_tests
   test/unit/utf_conversion_test.cc
   test/unit/module_binary_test.cc
+  test/unit/string_type_test.cc
 )
 target_link_libraries(launch_unit_tests PRIVATE launch_core GTest::gtest_main ${CMAKE_DL_LIBS})
 target_compile_options(launch_unit_tests PRIVATE ${LAUNCH_WARNINGS})

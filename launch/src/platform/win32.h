@@ -17,6 +17,7 @@
 #else
 #include "platform/standin/types.h"
 #include "platform/standin/text.h"
+#include "platform/standin/string_type.h"
 #include "platform/standin/shell.h"
 #endif
 
