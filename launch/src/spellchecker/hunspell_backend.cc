@@ -75,8 +75,8 @@ const std::string& UpToNul(const std::string& word, std::string& cut) {
   return cut;
 }
 
-// A language that would leave the directory ("/", "\", ":"), or a NUL in either argument, which
-// would cut the path before its extension.
+// False when the language holds "/", "\" or ":" (its files would lie outside the directory) or
+// either argument holds a NUL (the path would end before its extension).
 bool NamesFileInDirectory(const std::string& language, const std::string& directory) {
   return language.find_first_of(std::string("/\\:\0", 4)) == std::string::npos &&
          directory.find('\0') == std::string::npos;
