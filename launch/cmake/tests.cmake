@@ -30,6 +30,8 @@ target_compile_options(launch_scripted_spell_service PRIVATE ${LAUNCH_WARNINGS})
 add_executable(launch_unit_tests
   test/unit/utf_conversion_test.cc
   test/unit/module_binary_test.cc
+  test/unit/string_type_test.cc
+  test/unit/hunspell_backend_test.cc
   test/unit/windows_spell_backend_test.cc
   test/unit/windows_text_check_handle_test.cc
 )
@@ -46,7 +48,8 @@ target_compile_options(launch_unit_tests PRIVATE ${LAUNCH_WARNINGS})
 target_compile_definitions(launch_unit_tests PRIVATE
   LAUNCH_MODULE_PATH="$<TARGET_FILE:launch>"
   $<$<NOT:$<BOOL:${WIN32}>>:LAUNCH_FAKE_HOST_PATH="$<TARGET_FILE:launch_fake_host>">
-  LAUNCH_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/test/fixtures")
+  LAUNCH_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/test/fixtures"
+  LAUNCH_SYSTEM_DICTIONARY_DIR="/usr/share/hunspell")
 add_dependencies(launch_unit_tests launch)
 if(TARGET launch_fake_host)
   add_dependencies(launch_unit_tests launch_fake_host)

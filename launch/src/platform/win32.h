@@ -19,6 +19,7 @@
 #else
 #include "platform/standin/types.h"
 #include "platform/standin/text.h"
+#include "platform/standin/string_type.h"
 #include "platform/standin/shell.h"
 #include "platform/standin/com.h"
 #include "platform/standin/spellcheck.h"

@@ -1,0 +1,61 @@
+// The spell backend over one Hunspell dictionary pair (an affix file and a dictionary file).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+#include "spellchecker/spell_backend.h"
+
+class Hunspell;
+
+// Converts a UTF-16 word into a fixed byte buffer as NUL-terminated UTF-8.
+class Utf16ToUtf8Encoder {
+ public:
+  // Writes the UTF-8 form of count units at source and a NUL into buffer. When the form needs
+  // more than size - 1 bytes, the buffer holds the empty string. Malformed UTF-16 becomes U+FFFD.
+  // Always true.
+  bool Encode(char* buffer, std::int32_t size, const platform::WideChar* source,
+              std::int32_t count);
+};
+
+// The two file paths of a dictionary: the directory, one "/", the language with every "-"
+// replaced by "_", then ".aff" or ".dic". Nothing else is changed.
+struct DictionaryPaths {
+  std::string affix;
+  std::string dictionary;
+};
+DictionaryPaths MakeDictionaryPaths(const std::string& language, const std::string& directory);
+
+// Holds at most one dictionary, none at first. Words reach the library as they are, up to their
+// first NUL; additions and removals live in memory until the dictionary is dropped.
+class HunspellBackend : public SpellBackend {
+ public:
+  HunspellBackend();
+  HunspellBackend(const HunspellBackend&) = delete;
+  HunspellBackend& operator=(const HunspellBackend&) = delete;
+
+  // Drops the current dictionary, then loads the pair named by language and directory when the
+  // dictionary file can be opened for reading. A language holding "/", "\" or ":", or a NUL in
+  // either argument, would name files outside the directory: such a call opens nothing and
+  // answers false.
+  bool SetDictionary(const std::string& language, const std::string& directory) override;
+  // Always empty: the directory is not read.
+  std::vector<std::string> GetAvailableDictionaries(const std::string& directory) override;
+  std::vector<std::string> GetCorrectionsForMisspelling(const std::string& word) override;
+  bool IsMisspelled(const std::string& word) override;
+  bool IsHunspell() override;
+  // Splits the text into words itself. A word is judged only when a code unit inside the counted
+  // text ends it: count a terminating NUL to have the last word judged.
+  std::vector<MisspellingSpan> FindMisspellings(const platform::WideChar* text,
+                                                std::uint64_t length) override;
+  void Add(const std::string& word) override;
+  void Remove(const std::string& word) override;
+  ~HunspellBackend() override;
+
+ private:
+  std::unique_ptr<Hunspell> dictionary;
+  Utf16ToUtf8Encoder encoder;
+};
