@@ -34,6 +34,7 @@ add_executable(launch_unit_tests
   test/unit/hunspell_backend_test.cc
   test/unit/windows_spell_backend_test.cc
   test/unit/windows_text_check_handle_test.cc
+  test/unit/spell_backend_factory_test.cc
 )
 if(NOT WIN32)
   target_sources(launch_unit_tests PRIVATE test/unit/standin_com_test.cc)

@@ -36,6 +36,10 @@ function showRecords(stdout) {
   }
 }
 
+const words = process.argv.slice(2);
+const sentence = words.length > 0 ? words.join(' ') : 'Teh quick brown fox jumpd over the lazzy dog';
+const dictionaries = process.env.LAUNCH_DICTIONARIES || '/usr/share/hunspell';
+
 heading('Renderer process (the global object has "navigator")');
 {
   const shellRecord = path.join(os.tmpdir(), `launch-demo-shell-${process.pid}.jsonl`);
@@ -44,7 +48,18 @@ heading('Renderer process (the global object has "navigator")');
     const launch = require(${JSON.stringify(modulePath)});
     for (const [name, value] of Object.entries(launch)) console.log('  export ' + name + ': ' + typeof value);
     console.log('  openAs("C:\\\\Users\\\\demo\\\\Zürich.txt") ->', launch.openAs('C:\\\\Users\\\\demo\\\\Zürich.txt'));
-    try { launch.openProperties(42); } catch (e) { console.log('  openProperties(42) throws ' + e.name + ': ' + e.message); }`;
+    try { launch.openProperties(42); } catch (e) { console.log('  openProperties(42) throws ' + e.name + ': ' + e.message); }
+
+    const checker = new launch.Spellchecker(true);
+    const loaded = checker.setDictionary('en_US', ${JSON.stringify(dictionaries)});
+    console.log('  new Spellchecker(true): isHunspell() ' + checker.isHunspell() +
+      ', setDictionary("en_US", ${JSON.stringify(dictionaries)}) ' + loaded);
+    console.log('  checking: ' + ${JSON.stringify(JSON.stringify(sentence))});
+    for (const word of ${JSON.stringify(sentence)}.split(/[^\\p{L}']+/u).filter(Boolean)) {
+      if (!checker.isMisspelled(word)) continue;
+      const corrections = checker.getCorrectionsForMisspelling(word).slice(0, 5);
+      console.log('    ' + word + ': misspelled; try ' + (corrections.join(', ') || '(nothing)'));
+    }`;
   const run = node(['-e', script], { env: { LAUNCH_SHELL_RECORD: shellRecord } });
   process.stdout.write(run.stdout + run.stderr);
   if (fs.existsSync(shellRecord)) {

@@ -3,6 +3,7 @@
 #include "module/launcher_globals.h"
 #include "module/startup_failure.h"
 #include "shell/shell_functions.h"
+#include "spellchecker/spellchecker.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void StartApplication(Napi::Env env) {
 Napi::Object InitModule(Napi::Env env, Napi::Object exports) {
   const bool renderer = env.Global().Has("navigator");
   if (renderer) {
+    RegisterSpellchecker(env, exports);
     RegisterShellFunctions(env, exports);
   } else {
     StartApplication(env);

@@ -9,4 +9,10 @@ namespace platform {
 // has gone to the system by then.
 [[noreturn]] void ExitImmediately(int status);
 
+// Sets an environment variable of the process; results are not reported.
+void SetEnvironmentValue(const char* name, const char* value);
+
+// Removes an environment variable from the process (it is not left set to an empty value).
+void RemoveEnvironmentValue(const char* name);
+
 }  // namespace platform

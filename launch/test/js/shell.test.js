@@ -29,10 +29,9 @@ function requests(call) {
 
 const units = (text) => Array.from({ length: text.length }, (_, i) => text.charCodeAt(i));
 
-test('the renderer road answers the same exports object with the shell functions', () => {
+test('the renderer road answers the same exports object: Spellchecker, then the shell functions', () => {
   assert.equal(loaded, exportsObject);
-  assert.ok(Object.keys(loaded).includes('openAs'));
-  assert.ok(Object.keys(loaded).includes('openProperties'));
+  assert.deepEqual(Object.keys(loaded), ['Spellchecker', 'openAs', 'openProperties']);
   for (const name of ['openAs', 'openProperties']) {
     const descriptor = Object.getOwnPropertyDescriptor(loaded, name);
     assert.equal(typeof descriptor.value, 'function');
