@@ -14,6 +14,8 @@ wineserver="${LAUNCH_WINESERVER:-/usr/lib/wine/wineserver}"
 case "${1:-}" in
   create)
     host="${2:?the Windows Node.js to check}"
+    # A server left from an earlier run of this prefix goes with it.
+    [ -d "$WINEPREFIX" ] && { WINEDEBUG=-all "$wineserver" -k 2>/dev/null || true; }
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     # No Mono or Gecko: nothing here needs them, and their installers would ask.

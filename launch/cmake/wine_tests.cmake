@@ -26,23 +26,28 @@ add_custom_command(OUTPUT "${LAUNCH_WINDOWS_HOST}"
 add_custom_target(launch_windows_host ALL DEPENDS "${LAUNCH_WINDOWS_HOST}")
 
 # The module without its delay-load hook: the same sources, compiled and linked in the same way.
-get_target_property(sources launch SOURCES)
-list(FILTER sources EXCLUDE REGEX "delay_load_hook\\.cc$")
-add_library(launch_without_hook MODULE ${sources})
-foreach(property IN ITEMS INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES
-                          LINK_OPTIONS)
-  get_target_property(value launch ${property})
-  if(value)
-    set_property(TARGET launch_without_hook PROPERTY ${property} "${value}")
-  endif()
-endforeach()
-target_include_directories(launch_without_hook SYSTEM PRIVATE "${NODE_API_HEADERS_DIR}" "${NODE_ADDON_API_DIR}")
-add_dependencies(launch_without_hook launch_windows_imports)
-set_target_properties(launch_without_hook PROPERTIES
-  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/without_hook"
-  OUTPUT_NAME launch
-  PREFIX ""
-  SUFFIX ".node")
+# Made once the whole project has been read, so that it has every source and library of launch.
+function(launch_add_module_without_hook)
+  get_target_property(sources launch SOURCES)
+  list(FILTER sources EXCLUDE REGEX "delay_load_hook\\.cc$")
+  add_library(launch_without_hook MODULE ${sources})
+  foreach(property IN ITEMS INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES
+                            LINK_OPTIONS)
+    get_target_property(value launch ${property})
+    if(value)
+      set_property(TARGET launch_without_hook PROPERTY ${property} "${value}")
+    endif()
+  endforeach()
+  target_include_directories(launch_without_hook SYSTEM PRIVATE
+    "${NODE_API_HEADERS_DIR}" "${NODE_ADDON_API_DIR}")
+  add_dependencies(launch_without_hook launch_windows_imports)
+  set_target_properties(launch_without_hook PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/without_hook"
+    OUTPUT_NAME launch
+    PREFIX ""
+    SUFFIX ".node")
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL launch_add_module_without_hook)
 
 set(wine_run "${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine_run.sh")
 set(wine_prefix "${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine_prefix.sh")
