@@ -1,7 +1,21 @@
 # Every suite runs through CTest: the C++ unit tests (GoogleTest) and the JS tests (node:test).
+# The Windows cross-build runs the same suites under Wine (cmake/wine_tests.cmake).
 
-find_package(GTest REQUIRED)
-include(GoogleTest)
+set(LAUNCH_UNDER_WINE OFF)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(LAUNCH_UNDER_WINE ON)
+endif()
+
+if(LAUNCH_UNDER_WINE)
+  # GoogleTest built by the cross compiler from Debian's sources (googletest).
+  set(LAUNCH_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${LAUNCH_GOOGLETEST_SOURCE_DIR}" googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 
 # A stand-in host library for loading launch.node outside Node: every Node-API function of the
 # headers' symbol lists and the four libuv mutex functions, each one aborting if called.
@@ -36,7 +50,10 @@ add_executable(launch_unit_tests
   test/unit/windows_text_check_handle_test.cc
   test/unit/spell_backend_factory_test.cc
 )
-if(NOT WIN32)
+if(WIN32)
+  # The host's libuv mutex, for code that uses it outside a host.
+  target_sources(launch_unit_tests PRIVATE test/unit/support/uv_mutex_win32.cc)
+else()
   target_sources(launch_unit_tests PRIVATE test/unit/standin_com_test.cc)
   # No Node host here: Debian's libuv supplies the mutex.
   find_package(PkgConfig REQUIRED)
@@ -46,23 +63,56 @@ endif()
 target_link_libraries(launch_unit_tests PRIVATE launch_core launch_scripted_spell_service
   GTest::gtest_main ${CMAKE_DL_LIBS})
 target_compile_options(launch_unit_tests PRIVATE ${LAUNCH_WARNINGS})
+set(launch_fixtures_dir "${CMAKE_CURRENT_SOURCE_DIR}/test/fixtures")
+set(launch_system_dictionary_dir "/usr/share/hunspell")
+set(launch_module_path "$<TARGET_FILE:launch>")
+if(LAUNCH_UNDER_WINE)
+  # Under Wine, drive Z: is the root of this machine's file system.
+  string(PREPEND launch_fixtures_dir "Z:")
+  string(PREPEND launch_system_dictionary_dir "Z:")
+  string(PREPEND launch_module_path "Z:")
+  # The program needs no MinGW runtime DLL.
+  target_link_options(launch_unit_tests PRIVATE -static)
+endif()
 target_compile_definitions(launch_unit_tests PRIVATE
-  LAUNCH_MODULE_PATH="$<TARGET_FILE:launch>"
+  LAUNCH_MODULE_PATH="${launch_module_path}"
   $<$<NOT:$<BOOL:${WIN32}>>:LAUNCH_FAKE_HOST_PATH="$<TARGET_FILE:launch_fake_host>">
-  LAUNCH_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/test/fixtures"
-  LAUNCH_SYSTEM_DICTIONARY_DIR="/usr/share/hunspell")
+  LAUNCH_FIXTURES_DIR="${launch_fixtures_dir}"
+  LAUNCH_SYSTEM_DICTIONARY_DIR="${launch_system_dictionary_dir}")
 add_dependencies(launch_unit_tests launch)
 if(TARGET launch_fake_host)
   add_dependencies(launch_unit_tests launch_fake_host)
 endif()
-gtest_discover_tests(launch_unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
 
 find_program(NODE_EXECUTABLE node REQUIRED)
 file(GLOB LAUNCH_JS_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test/js/*.test.js")
-foreach(test_file IN LISTS LAUNCH_JS_TESTS)
-  get_filename_component(test_name "${test_file}" NAME_WE)
-  add_test(NAME "js.${test_name}" COMMAND "${NODE_EXECUTABLE}" --test "${test_file}")
-  set_tests_properties("js.${test_name}" PROPERTIES
-    ENVIRONMENT "LAUNCH_MODULE=$<TARGET_FILE:launch>"
-    TIMEOUT 300)
-endforeach()
+
+if(LAUNCH_UNDER_WINE)
+  include(cmake/wine_tests.cmake)
+else()
+  gtest_discover_tests(launch_unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
+
+  foreach(test_file IN LISTS LAUNCH_JS_TESTS)
+    get_filename_component(test_name "${test_file}" NAME_WE)
+    add_test(NAME "js.${test_name}" COMMAND "${NODE_EXECUTABLE}" --test "${test_file}")
+    set_tests_properties("js.${test_name}" PROPERTIES
+      ENVIRONMENT "LAUNCH_MODULE=$<TARGET_FILE:launch>"
+      TIMEOUT 300)
+  endforeach()
+
+  # With LAUNCH_WINDOWS_BUILD_DIR, ctest here also runs the suites of that Windows build (win64.*,
+  # arm64.*), so that one run reports on every build. A missing Windows build is a failed test.
+  set(LAUNCH_WINDOWS_BUILD_DIR "" CACHE PATH "A Windows build whose tests ctest runs here too")
+  if(LAUNCH_WINDOWS_BUILD_DIR)
+    set(windows_tests "${LAUNCH_WINDOWS_BUILD_DIR}/CTestTestfile.cmake")
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/windows_tests.cmake" CONTENT [[
+if(EXISTS "@windows_tests@")
+  subdirs("@LAUNCH_WINDOWS_BUILD_DIR@")
+else()
+  add_test(win64.build "@CMAKE_COMMAND@" -E echo "No Windows build: @windows_tests@ is missing")
+  set_tests_properties(win64.build PROPERTIES WILL_FAIL TRUE)
+endif()
+]] @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/windows_tests.cmake")
+  endif()
+endif()

@@ -17,5 +17,6 @@ FARPROC WINAPI DelayLoadNotify(unsigned notification, PDelayLoadInfo info) {
 
 }  // namespace
 
-// Declared const by some SDKs and not by others: take the type of the declaration.
-extern "C" decltype(__pfnDliNotifyHook2) __pfnDliNotifyHook2 = DelayLoadNotify;
+// The helper's hook variable, declared extern "C" by delayimp.h (const in some SDKs and not in
+// others: take the declaration's type). This definition keeps the declaration's linkage.
+decltype(__pfnDliNotifyHook2) __pfnDliNotifyHook2 = DelayLoadNotify;

@@ -98,8 +98,8 @@ bool Utf16ToUtf8Encoder::Encode(char* buffer, std::int32_t size, const platform:
 
 DictionaryPaths MakeDictionaryPaths(const std::string& language, const std::string& directory) {
   std::string name = language;
-  for (char& byte : name) {
-    if (byte == '-') byte = '_';
+  for (char& c : name) {
+    if (c == '-') c = '_';
   }
   const std::string stem = directory + "/" + name;
   return {stem + ".aff", stem + ".dic"};

@@ -68,16 +68,17 @@ test('a missing, non-string or NUL-holding path throws a TypeError and calls no 
   }
 });
 
+const paths = [
+  'C:\\Users\\me\\report.txt',
+  'C:\\Users\\Jürgen\\Größe.txt',
+  'D:\\文档\\报告.docx',
+  'E:\\music\\\u{1F3B5}.mp3',
+  '',
+  'C:\\does\\not\\exist.txt',
+];
+
 test('paths reach the shell as their UTF-16 code units, and the call answers undefined',
   { skip: !onStandIn && 'the request record exists only in the Linux stand-in' }, async (t) => {
-    const paths = [
-      'C:\\Users\\me\\report.txt',
-      'C:\\Users\\Jürgen\\Größe.txt',
-      'D:\\文档\\报告.docx',
-      'E:\\music\\\u{1F3B5}.mp3',
-      '',
-      'C:\\does\\not\\exist.txt',
-    ];
     for (const file of paths) {
       await t.test(JSON.stringify(file), () => {
         const openAs = requests(() => assert.equal(loaded.openAs(file, 'ignored', 7), undefined));
@@ -93,6 +94,8 @@ test('paths reach the shell as their UTF-16 code units, and the call answers und
   });
 
 test('whatever the shell answers, the functions return undefined', () => {
-  assert.equal(loaded.openAs('C:\\no\\such\\file.txt'), undefined);
-  assert.equal(loaded.openProperties('C:\\no\\such\\file.txt'), undefined);
+  for (const file of paths) {
+    assert.equal(loaded.openAs(file, 'ignored', 7), undefined, JSON.stringify(file));
+    assert.equal(loaded.openProperties(file, {}), undefined, JSON.stringify(file));
+  }
 });

@@ -37,8 +37,11 @@ TEST(Utf8ToUtf16, ConvertsAsTheWindowsFunctionDoes) {
       {"NUL first", std::string("\0ab", 3), {}},
       {"lone FF", Bytes({'a', 0xFF, 'b'}), Units({'a', 0xFFFD, 'b'})},
       {"truncated sequence", Bytes({'a', 0xE2, 0x82}), Units({'a', 0xFFFD})},
-      {"encoded surrogate", Bytes({0xED, 0xA0, 0x80}), Units({0xFFFD, 0xFFFD, 0xFFFD})},
+      {"encoded surrogate", Bytes({0xED, 0xA0, 0x80}), Units({0xFFFD, 0xFFFD})},
       {"overlong", Bytes({0xC0, 0xAF}), Units({0xFFFD, 0xFFFD})},
+      {"overlong three-byte", Bytes({0xE0, 0x80, 0xAF}), Units({0xFFFD, 0xFFFD})},
+      {"above U+10FFFF", Bytes({0xF4, 0x90, 0x80, 0x80}), Units({0xFFFD, 0xFFFD, 0xFFFD})},
+      {"lead without continuation", Bytes({0xE2, 0x28, 0xA1}), Units({0xFFFD, '(', 0xFFFD})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.name;

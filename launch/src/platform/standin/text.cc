@@ -8,8 +8,11 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one code point at s[0..n), n > 0. Malformed input yields U+FFFD for its maximal
-// subpart (the longest prefix of a well-formed sequence, at least one byte), as Windows does.
+// Decodes one code point at s[0..n), n > 0. Malformed input yields one U+FFFD for the bytes it
+// takes, as Windows does: a lead byte followed by a byte that is no continuation takes the lead
+// byte alone; a second byte that is a continuation but out of the lead's range (an overlong
+// form, a surrogate, a value above U+10FFFF) takes the lead and that byte; a sequence cut short
+// takes what it had.
 char32_t DecodeUtf8(const unsigned char* s, std::size_t n, std::size_t* used) {
   const unsigned char b0 = s[0];
   *used = 1;
@@ -36,9 +39,11 @@ char32_t DecodeUtf8(const unsigned char* s, std::size_t n, std::size_t* used) {
   for (std::size_t i = 1; i < length; ++i) {
     if (i >= n) return kReplacement;
     const unsigned char b = s[i];
-    const unsigned char min = i == 1 ? lo : 0x80;
-    const unsigned char max = i == 1 ? hi : 0xBF;
-    if (b < min || b > max) return kReplacement;
+    if (b < 0x80 || b > 0xBF) return kReplacement;
+    if (i == 1 && (b < lo || b > hi)) {
+      *used = 2;
+      return kReplacement;
+    }
     cp = (cp << 6) | (b & 0x3F);
     *used = i + 1;
   }
