@@ -16,8 +16,17 @@ void ThrowBadArgument(Napi::Env env) {
   Napi::Error::New(env, "Bad argument.").ThrowAsJavaScriptException();
 }
 
-// Throws Napi::Error (a TypeError in JavaScript) when the value is not a string; no coercion.
+// The string as UTF-8, as Napi::String::Utf8Value reads it: a value that is not a string throws
+// Napi::Error (a TypeError in JavaScript), with no coercion. Words are short, so one read into a
+// stack buffer usually takes the whole string; a longer one is measured and read again.
 std::string ReadString(const Napi::Value& value) {
+  char buffer[256];
+  std::size_t length = 0;
+  napi_status status =
+      napi_get_value_string_utf8(value.Env(), value, buffer, sizeof buffer, &length);
+  NAPI_THROW_IF_FAILED(value.Env(), status, std::string());
+  // A cut read stops short of the end by less than one character (at most four bytes).
+  if (length + 4 < sizeof buffer) return std::string(buffer, length);
   return value.As<Napi::String>().Utf8Value();
 }
 

@@ -64,6 +64,21 @@ test('non-ASCII words reach the dictionary as UTF-8, unchanged', () => {
   assert.equal(checker.isMisspelled('Größe'), false);
 });
 
+test('long and non-ASCII arguments are read whole', () => {
+  // Words of about 256 bytes of four-byte characters, in every alignment: a read cut short would
+  // add, and then find, a shorter word.
+  for (let pad = 0; pad < 4; pad++) {
+    for (let count = 60; count <= 66; count++) {
+      const checker = hunspellChecker();
+      const shorter = 'a'.repeat(pad) + '\u{1F600}'.repeat(count - 1);
+      const word = shorter + '\u{1F600}';
+      checker.add(word);
+      assert.equal(checker.isMisspelled(word), false, `${Buffer.byteLength(word)} bytes`);
+      assert.equal(checker.isMisspelled(shorter), true, `${Buffer.byteLength(word)} bytes`);
+    }
+  }
+});
+
 test('empty strings are valid arguments', () => {
   const checker = hunspellChecker();
   assert.equal(checker.isMisspelled(''), false);
