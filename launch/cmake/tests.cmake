@@ -1,4 +1,5 @@
 # Every suite runs through CTest: the C++ unit tests (GoogleTest) and the JS tests (node:test).
+# LAUNCH_TEST_PREFIX names the tests of a build apart from another's (a sanitized build's).
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -55,14 +56,17 @@ add_dependencies(launch_unit_tests launch)
 if(TARGET launch_fake_host)
   add_dependencies(launch_unit_tests launch_fake_host)
 endif()
-gtest_discover_tests(launch_unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(launch_unit_tests TEST_PREFIX "${LAUNCH_TEST_PREFIX}unit." DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS "${LAUNCH_TEST_PREFIX}unit")
 
 find_program(NODE_EXECUTABLE node REQUIRED)
 file(GLOB LAUNCH_JS_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test/js/*.test.js")
 foreach(test_file IN LISTS LAUNCH_JS_TESTS)
   get_filename_component(test_name "${test_file}" NAME_WE)
-  add_test(NAME "js.${test_name}" COMMAND "${NODE_EXECUTABLE}" --test "${test_file}")
-  set_tests_properties("js.${test_name}" PROPERTIES
+  set(test "${LAUNCH_TEST_PREFIX}js.${test_name}")
+  add_test(NAME "${test}" COMMAND "${NODE_EXECUTABLE}" --test "${test_file}")
+  set_tests_properties("${test}" PROPERTIES
     ENVIRONMENT "LAUNCH_MODULE=$<TARGET_FILE:launch>"
+    LABELS "${LAUNCH_TEST_PREFIX}js"
     TIMEOUT 300)
 endforeach()
