@@ -1,5 +1,6 @@
 # Every suite runs through CTest: the C++ unit tests (GoogleTest) and the JS tests (node:test).
 # The Windows cross-build runs the same suites under Wine (cmake/wine_tests.cmake).
+# LAUNCH_TEST_PREFIX names the tests of a build apart from another's (a sanitized build's).
 
 set(LAUNCH_UNDER_WINE OFF)
 if(WIN32 AND CMAKE_CROSSCOMPILING)
@@ -90,13 +91,16 @@ file(GLOB LAUNCH_JS_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test/js
 if(LAUNCH_UNDER_WINE)
   include(cmake/wine_tests.cmake)
 else()
-  gtest_discover_tests(launch_unit_tests TEST_PREFIX "unit." DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(launch_unit_tests TEST_PREFIX "${LAUNCH_TEST_PREFIX}unit."
+    DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${LAUNCH_TEST_PREFIX}unit")
 
   foreach(test_file IN LISTS LAUNCH_JS_TESTS)
     get_filename_component(test_name "${test_file}" NAME_WE)
-    add_test(NAME "js.${test_name}" COMMAND "${NODE_EXECUTABLE}" --test "${test_file}")
-    set_tests_properties("js.${test_name}" PROPERTIES
+    set(test "${LAUNCH_TEST_PREFIX}js.${test_name}")
+    add_test(NAME "${test}" COMMAND "${NODE_EXECUTABLE}" --test "${test_file}")
+    set_tests_properties("${test}" PROPERTIES
       ENVIRONMENT "LAUNCH_MODULE=$<TARGET_FILE:launch>"
+      LABELS "${LAUNCH_TEST_PREFIX}js"
       TIMEOUT 300)
   endforeach()
 
@@ -132,6 +136,6 @@ if(NOT WIN32 AND NOT LAUNCH_UNDER_WINE)
   set_target_properties(launch_instance_data_probe PROPERTIES
     PREFIX "" SUFFIX ".node" OUTPUT_NAME launch
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/instance_data_probe")
-  set_property(TEST js.environments APPEND PROPERTY ENVIRONMENT
+  set_property(TEST ${LAUNCH_TEST_PREFIX}js.environments APPEND PROPERTY ENVIRONMENT
     "LAUNCH_INSTANCE_DATA_PROBE=$<TARGET_FILE:launch_instance_data_probe>")
 endif()
