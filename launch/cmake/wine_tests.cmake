@@ -63,17 +63,25 @@ set_tests_properties(win64.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(win64.prefix.stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 set_tests_properties(win64.prefix win64.prefix.stop PROPERTIES ENVIRONMENT "${wine_environment}")
 
-# launch_wine_test(NAME <name> COMMAND <program> <arguments>... [ENVIRONMENT <var=value>...])
+# launch_wine_test(NAME <name> COMMAND <program> <arguments>... [TIMEOUT <seconds>]
+#                  [ENVIRONMENT <var=value>...])
+# The program is ended after TIMEOUT seconds (300 by default) with what it wrote printed
+# (wine_run.sh); CTest's own limit, a little later, covers Wine itself.
 function(launch_wine_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "COMMAND;ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TIMEOUT" "COMMAND;ENVIRONMENT")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  math(EXPR ctest_timeout "${arg_TIMEOUT} + 30")
   add_test(NAME "${arg_NAME}" COMMAND "${wine_run}" ${arg_COMMAND})
   set_tests_properties("${arg_NAME}" PROPERTIES
     FIXTURES_REQUIRED wine
-    ENVIRONMENT "${wine_environment};${arg_ENVIRONMENT}"
-    TIMEOUT 600)
+    ENVIRONMENT "${wine_environment};LAUNCH_WINE_TIMEOUT=${arg_TIMEOUT};${arg_ENVIRONMENT}"
+    TIMEOUT ${ctest_timeout})
 endfunction()
 
-launch_wine_test(NAME win64.unit COMMAND "$<TARGET_FILE:launch_unit_tests>")
+# The unit tests take seconds; a hang ends in two minutes with the test it stopped in printed.
+launch_wine_test(NAME win64.unit COMMAND "$<TARGET_FILE:launch_unit_tests>" TIMEOUT 120)
 
 set(module_environment "LAUNCH_MODULE=Z:$<TARGET_FILE:launch>")
 foreach(test_file IN LISTS LAUNCH_JS_TESTS)
