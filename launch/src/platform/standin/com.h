@@ -19,7 +19,9 @@
 // - The global interface table holds one reference to each registered interface until it is
 //   revoked, and hands out a new reference for each GetInterfaceFromGlobal. An apartment other
 //   than the registering one gets the interface only when the object supplies its own marshaler
-//   (answers IMarshal, as the free-threaded marshaler does); there are no proxies here.
+//   (answers IMarshal, as the free-threaded marshaler does); there are no proxies here. Real COM
+//   gives another apartment a proxy instead, which waits on the home apartment's message loop
+//   (under Wine, GetInterfaceFromGlobal hangs while the home thread does not pump messages).
 // - CoTaskMemAlloc/CoTaskMemFree use the C heap and report to a registered IMallocSpy.
 //
 // Table entries are not torn down with their apartments: they stay until they are revoked.
