@@ -43,6 +43,7 @@ target_link_libraries(launch_scripted_spell_service PUBLIC launch_core)
 target_compile_options(launch_scripted_spell_service PRIVATE ${LAUNCH_WARNINGS})
 
 add_executable(launch_unit_tests
+  test/unit/com_runtime_test.cc
   test/unit/utf_conversion_test.cc
   test/unit/module_binary_test.cc
   test/unit/string_type_test.cc

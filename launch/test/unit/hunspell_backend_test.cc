@@ -210,7 +210,10 @@ TEST(HunspellBackend, RefusesNamesThatLeaveTheDirectory) {
   const std::vector<Case> unsafe = {
       {"slash", "../outside/en_US", dicts},
       {"backslash", "..\\outside\\en_US", dicts},
-      {"colon", "c:en_US", dicts},
+      // On Windows "en:US.dic" is the stream "US.dic" of the file "en"; under Wine a plain file.
+      // Not "c:en_US": to std::filesystem on Windows, a listed "c:en_US.dic" is a path relative
+      // to drive C, which the clean-up's remove_all (libstdc++ 12) retries forever.
+      {"colon", "en:US", dicts},
       {"NUL in language", "secret\0"s, dicts},
       {"NUL in language, then more", "secret\0/../en_US"s, dicts},
       {"NUL in directory", "en_US", dicts + "/secret\0junk"s},
@@ -219,11 +222,11 @@ TEST(HunspellBackend, RefusesNamesThatLeaveTheDirectory) {
     const DictionaryPaths paths = MakeDictionaryPaths(c.language, c.directory);
     const std::string affixAt = CutAtNul(paths.affix);
     const std::string dictionaryAt = CutAtNul(paths.dictionary);
-    // Planting fails only where the system has no such file name (":" on Windows).
-    if (affixAt != dictionaryAt) WriteFile(affixAt, affix);
-    if (WriteFile(dictionaryAt, planted)) {
-      EXPECT_TRUE(Readable(dictionaryAt)) << c.name;
+    if (affixAt != dictionaryAt) {
+      ASSERT_TRUE(WriteFile(affixAt, affix)) << c.name;
     }
+    ASSERT_TRUE(WriteFile(dictionaryAt, planted)) << c.name;
+    ASSERT_TRUE(Readable(dictionaryAt)) << c.name;
 
     HunspellBackend backend;
     ASSERT_TRUE(backend.SetDictionary("en_US", dicts));

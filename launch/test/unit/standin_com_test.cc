@@ -310,14 +310,20 @@ TEST(StandinComBackend, HandleWithoutTableHasNoCheckerAndBalancesCom) {
   {
     WindowsSpellBackend backend;
     ASSERT_TRUE(backend.SetDictionary("en-US", ""));
-    TableUnavailable noTable;
     OnNewThread([&] {
-      auto handle = backend.CreateTextCheckHandle();
-      EXPECT_EQ(CurrentApartment(), Apartment::kSingleThreaded);
-      const platform::WideString text = Utf8ToUtf16("teh");
-      EXPECT_TRUE(handle->CheckText(text.c_str(), text.size()).empty());
-      handle.reset();
-      EXPECT_EQ(CurrentApartment(), Apartment::kNone);
+      {
+        // In the apartment where the handle asks for the table; the handle's CoInitializeEx
+        // answers S_FALSE.
+        ScopedComInit own(COINIT_APARTMENTTHREADED);
+        ASSERT_EQ(own.result(), S_OK);
+        TableUnavailable noTable;
+        auto handle = backend.CreateTextCheckHandle();
+        const platform::WideString text = Utf8ToUtf16("teh");
+        EXPECT_TRUE(handle->CheckText(text.c_str(), text.size()).empty());
+        handle.reset();
+        EXPECT_EQ(CurrentApartment(), Apartment::kSingleThreaded);
+      }
+      EXPECT_EQ(CurrentApartment(), Apartment::kNone) << "the handle's S_FALSE was not balanced";
     });
   }
   EXPECT_EQ(service.LiveObjects(), 0);

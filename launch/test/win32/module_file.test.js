@@ -54,8 +54,10 @@ test('the module exports exactly the two Node-API entry points', () => {
 test('the module needs only Windows system libraries, and its host only by delayed loading', () => {
   const tables = imports(dump);
   const dlls = Object.keys(tables).map((name) => name.toLowerCase());
-  // No C or C++ runtime of the compiler's own (libstdc++, libgcc, winpthread), and no host.
-  assert.deepEqual([...new Set(dlls)].sort(), ['kernel32.dll', 'msvcrt.dll', 'shell32.dll']);
+  // No C or C++ runtime of the compiler's own (libstdc++, libgcc, winpthread), and no host; COM
+  // (the spell-checking service) comes from ole32.
+  assert.deepEqual([...new Set(dlls)].sort(),
+    ['kernel32.dll', 'msvcrt.dll', 'ole32.dll', 'shell32.dll']);
   const all = Object.values(tables).flat();
   assert.deepEqual(all.filter((entry) => /^(napi_|node_api_|uv_)/.test(entry)), [],
     'Node-API and libuv are not bound when Windows loads the file');

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +26,9 @@ thread_local ThreadApartment currentApartment;
 
 std::atomic<ApartmentId> nextSingleThreadedApartment{kMultithreadedApartment + 1};
 
+// Threads in the multithreaded apartment; it ends when the last one leaves.
+std::atomic<int> multithreadedThreads{0};
+
 ApartmentId CurrentApartment() { return currentApartment.id; }
 
 // --- Class registry ------------------------------------------------------------------------------
@@ -33,7 +37,8 @@ struct ClassRegistration {
   DWORD cookie;
   CLSID clsid;
   DWORD context;
-  IUnknown* classObject;  // one reference, given back by CoRevokeClassObject
+  ApartmentId apartment;  // the registering one, the only one served
+  IUnknown* classObject;  // one reference, given back when the registration is revoked
 };
 
 struct ClassRegistry {
@@ -45,6 +50,25 @@ struct ClassRegistry {
 ClassRegistry& Classes() {
   static ClassRegistry registry;
   return registry;
+}
+
+// Revokes every registration of an apartment that has ended.
+void RevokeClassesOf(ApartmentId apartment) {
+  std::vector<IUnknown*> released;
+  {
+    ClassRegistry& registry = Classes();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto& registrations = registry.registrations;
+    for (auto it = registrations.begin(); it != registrations.end();) {
+      if (it->apartment == apartment) {
+        released.push_back(it->classObject);
+        it = registrations.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (IUnknown* classObject : released) classObject->Release();
 }
 
 // --- Global interface table ----------------------------------------------------------------------
@@ -264,6 +288,7 @@ HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
     apartment.multithreaded = multithreaded;
     apartment.id = multithreaded ? kMultithreadedApartment : nextSingleThreadedApartment++;
     apartment.initCount = 1;
+    if (multithreaded) ++multithreadedThreads;
     return S_OK;
   }
   if (apartment.multithreaded != multithreaded) return RPC_E_CHANGED_MODE;
@@ -274,7 +299,9 @@ HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
 void CoUninitialize() {
   ThreadApartment& apartment = currentApartment;
   if (apartment.initCount == 0) return;
-  if (--apartment.initCount == 0) apartment.id = 0;
+  if (--apartment.initCount != 0) return;
+  const ApartmentId left = std::exchange(apartment.id, 0);
+  if (!apartment.multithreaded || --multithreadedThreads == 0) RevokeClassesOf(left);
 }
 
 // --- Classes -------------------------------------------------------------------------------------
@@ -284,30 +311,36 @@ HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContex
   if (lpdwRegister == nullptr) return E_INVALIDARG;
   *lpdwRegister = 0;
   if (pUnk == nullptr) return E_INVALIDARG;
-  if (CurrentApartment() == 0) return CO_E_NOTINITIALIZED;
+  const ApartmentId apartment = CurrentApartment();
+  if (apartment == 0) return CO_E_NOTINITIALIZED;
   if (flags != REGCLS_MULTIPLEUSE) return E_NOTIMPL;
   ClassRegistry& registry = Classes();
   std::lock_guard<std::mutex> lock(registry.mutex);
   for (const ClassRegistration& registration : registry.registrations) {
-    if (IsEqualCLSID(registration.clsid, rclsid) && (registration.context & dwClsContext) != 0) {
+    if (registration.apartment == apartment && IsEqualCLSID(registration.clsid, rclsid) &&
+        (registration.context & dwClsContext) != 0) {
       return CO_E_OBJISREG;
     }
   }
   DWORD cookie = registry.nextCookie++;
   if (cookie == 0) cookie = registry.nextCookie++;
   pUnk->AddRef();
-  registry.registrations.push_back(ClassRegistration{cookie, rclsid, dwClsContext, pUnk});
+  registry.registrations.push_back(
+      ClassRegistration{cookie, rclsid, dwClsContext, apartment, pUnk});
   *lpdwRegister = cookie;
   return S_OK;
 }
 
 HRESULT CoRevokeClassObject(DWORD dwRegister) {
+  const ApartmentId apartment = CurrentApartment();
+  if (apartment == 0) return CO_E_NOTINITIALIZED;
   IUnknown* classObject = nullptr;
   {
     ClassRegistry& registry = Classes();
     std::lock_guard<std::mutex> lock(registry.mutex);
     for (auto it = registry.registrations.begin(); it != registry.registrations.end(); ++it) {
       if (it->cookie == dwRegister) {
+        if (it->apartment != apartment) return RPC_E_WRONG_THREAD;
         classObject = it->classObject;
         registry.registrations.erase(it);
         break;
@@ -329,8 +362,10 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
   {
     ClassRegistry& registry = Classes();
     std::lock_guard<std::mutex> lock(registry.mutex);
+    const ApartmentId apartment = CurrentApartment();
     for (const ClassRegistration& registration : registry.registrations) {
-      if (IsEqualCLSID(registration.clsid, rclsid) && (registration.context & dwClsContext) != 0) {
+      if (registration.apartment == apartment && IsEqualCLSID(registration.clsid, rclsid) &&
+          (registration.context & dwClsContext) != 0) {
         classObject = registration.classObject;
         classObject->AddRef();
         break;

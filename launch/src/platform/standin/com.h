@@ -7,19 +7,24 @@
 //   again S_FALSE, the other model RPC_E_CHANGED_MODE (not counted). Each successful call is
 //   balanced by one CoUninitialize; the thread leaves its apartment with the last one. All threads
 //   in the multithreaded model share one apartment; each single-threaded one is its own.
-// - CoCreateInstance, CoRegisterClassObject and the global interface table need an initialised
-//   thread (CO_E_NOTINITIALIZED otherwise).
+// - CoCreateInstance, CoRegisterClassObject, CoRevokeClassObject and the global interface table
+//   need an initialised thread (CO_E_NOTINITIALIZED otherwise).
 // - CoCreateInstance asks the class objects registered with CoRegisterClassObject first, then the
 //   built-in classes. The only built-in class is StdGlobalInterfaceTable: no spell-checking
 //   service is registered by default.
+// - A class object serves only the apartment that registered it: CoCreateInstance elsewhere does
+//   not see it, and CoRevokeClassObject elsewhere answers RPC_E_WRONG_THREAD. When an apartment
+//   ends (the last CoUninitialize of its thread, or of the last thread in the multithreaded
+//   one), the class objects it registered are revoked.
 // - The global interface table holds one reference to each registered interface until it is
 //   revoked, and hands out a new reference for each GetInterfaceFromGlobal. An apartment other
 //   than the registering one gets the interface only when the object supplies its own marshaler
-//   (answers IMarshal, as the free-threaded marshaler does); there are no proxies here.
+//   (answers IMarshal, as the free-threaded marshaler does); there are no proxies here. Real COM
+//   gives another apartment a proxy instead, which waits on the home apartment's message loop
+//   (under Wine, GetInterfaceFromGlobal hangs while the home thread does not pump messages).
 // - CoTaskMemAlloc/CoTaskMemFree use the C heap and report to a registered IMallocSpy.
 //
-// Apartments are not torn down with their objects: registrations and table entries stay until
-// they are revoked.
+// Table entries are not torn down with their apartments: they stay until they are revoked.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +84,7 @@ inline constexpr CLSID CLSID_StdGlobalInterfaceTable = {
 
 constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
 constexpr HRESULT RPC_E_CHANGED_MODE = static_cast<HRESULT>(0x80010106u);
+constexpr HRESULT RPC_E_WRONG_THREAD = static_cast<HRESULT>(0x8001010Eu);
 constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 constexpr HRESULT REGDB_E_IIDNOTREG = static_cast<HRESULT>(0x80040155u);
