@@ -21,41 +21,7 @@ using comtest::ScopedComInit;
 constexpr CLSID kTestClass = {
     0x5A1C3E27, 0x40D2, 0x4F0B, {0x9C, 0x61, 0x2B, 0x7E, 0x15, 0x8A, 0xD3, 0x44}};
 
-// A class object that counts its references and the instances asked of it. It makes none: its
-// CreateInstance answers E_OUTOFMEMORY, which tells the caller that it was reached.
-class CountingClass final : public IClassFactory {
- public:
-  virtual ~CountingClass() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-      *ppvObject = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** ppvObject) override {
-    *ppvObject = nullptr;
-    ++created;
-    return E_OUTOFMEMORY;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-  ULONG references() const { return references_; }
-  std::atomic<int> created{0};
-
- private:
-  std::atomic<ULONG> references_{1};
-};
-
-HRESULT Register(CountingClass* classObject, DWORD* cookie) {
+HRESULT Register(comtest::CountingClass* classObject, DWORD* cookie) {
   return CoRegisterClassObject(kTestClass, classObject, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
                                cookie);
 }
@@ -72,7 +38,7 @@ HRESULT Create() {
 // The scripted spelling service is found only from the apartment that registered it: the tests
 // register it from the thread whose backend looks for it.
 TEST(ComRuntime, ClassObjectServesOnlyTheApartmentThatRegisteredIt) {
-  auto* classObject = new CountingClass();
+  auto* classObject = new comtest::CountingClass();
   {
     ScopedComInit com(COINIT_APARTMENTTHREADED);
     ASSERT_EQ(com.result(), S_OK);
@@ -104,7 +70,7 @@ TEST(ComRuntime, ClassObjectServesOnlyTheApartmentThatRegisteredIt) {
 }
 
 TEST(ComRuntime, MultithreadedRegistrationServesEveryThreadOfThatApartment) {
-  auto* classObject = new CountingClass();
+  auto* classObject = new comtest::CountingClass();
   {
     ScopedComInit com(COINIT_MULTITHREADED);
     ASSERT_EQ(com.result(), S_OK);
@@ -126,7 +92,7 @@ TEST(ComRuntime, MultithreadedRegistrationServesEveryThreadOfThatApartment) {
 
 TEST(ComRuntime, EndOfTheApartmentRevokesItsClassObjects) {
   for (const DWORD model : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
-    auto* classObject = new CountingClass();
+    auto* classObject = new comtest::CountingClass();
     {
       ScopedComInit com(model);
       ASSERT_EQ(com.result(), S_OK) << model;

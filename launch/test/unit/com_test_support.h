@@ -1,10 +1,16 @@
 // Helpers for tests that watch COM initialisation: the same on the stand-in and on real COM.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/win32.h"
+#include "spellchecker/spell_backend.h"
+#include "spellchecker/utf_conversion.h"
 
 namespace comtest {
 
@@ -42,5 +48,60 @@ void OnNewThread(Function&& function) {
   std::thread thread(std::forward<Function>(function));
   thread.join();
 }
+
+// COM interfaces declare no destructor; the object is destroyed only by its own Release.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#endif
+
+// A class object that counts its references and the instances asked of it. It makes none: its
+// CreateInstance answers E_OUTOFMEMORY, which tells the caller that it was reached.
+class CountingClass final : public IClassFactory {
+ public:
+  virtual ~CountingClass() = default;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
+      *ppvObject = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppvObject = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** ppvObject) override {
+    *ppvObject = nullptr;
+    ++created;
+    return E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+  ULONG references() const { return references_; }
+  std::atomic<int> created{0};
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+// Spans as (start, end) pairs, for comparisons; UTF-16 text from UTF-8.
+using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+inline Spans AsPairs(const std::vector<MisspellingSpan>& spans) {
+  Spans pairs;
+  for (const MisspellingSpan& span : spans) pairs.emplace_back(span.start, span.end);
+  return pairs;
+}
+
+inline platform::WideString Wide(const std::string& utf8) { return Utf8ToUtf16(utf8); }
 
 }  // namespace comtest

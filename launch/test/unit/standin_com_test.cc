@@ -57,38 +57,6 @@ class Counted final : public IUnknown {
   std::atomic<ULONG> references_{1};
 };
 
-// A class object whose CreateInstance always fails.
-class FailingClass final : public IClassFactory {
- public:
-  virtual ~FailingClass() = default;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-      *ppvObject = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void** ppvObject) override {
-    *ppvObject = nullptr;
-    ++created;
-    return E_OUTOFMEMORY;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-  std::atomic<int> created{0};
-
- private:
-  std::atomic<ULONG> references_{1};
-};
-
 ComPtr<IGlobalInterfaceTable> NewTable() {
   ComPtr<IGlobalInterfaceTable> table;
   EXPECT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
@@ -139,7 +107,7 @@ TEST(StandinCom, ClassRegistryNeedsComAndHasNoSpellService) {
 
 TEST(StandinCom, RegisteredClassesComeFirstUntilRevoked) {
   ScopedComInit com(COINIT_APARTMENTTHREADED);
-  auto* failing = new FailingClass();
+  auto* failing = new comtest::CountingClass();
   DWORD cookie = 0;
   ASSERT_EQ(CoRegisterClassObject(CLSID_StdGlobalInterfaceTable, failing, CLSCTX_INPROC_SERVER,
                                   REGCLS_MULTIPLEUSE, &cookie),
@@ -269,7 +237,7 @@ TEST(StandinCom, MallocSpySeesFreesAndOutlivesItsBlocks) {
 // built-in's place (Wine's COM does not), for as long as it lives.
 class TableUnavailable {
  public:
-  TableUnavailable() : failing_(new FailingClass()) {
+  TableUnavailable() : failing_(new comtest::CountingClass()) {
     EXPECT_EQ(CoRegisterClassObject(CLSID_StdGlobalInterfaceTable, failing_, CLSCTX_INPROC_SERVER,
                                     REGCLS_MULTIPLEUSE, &cookie_),
               S_OK);
@@ -282,7 +250,7 @@ class TableUnavailable {
   TableUnavailable& operator=(const TableUnavailable&) = delete;
 
  private:
-  FailingClass* failing_;
+  comtest::CountingClass* failing_;
   DWORD cookie_ = 0;
 };
 

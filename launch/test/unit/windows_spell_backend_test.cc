@@ -17,15 +17,9 @@ using comtest::Apartment;
 using comtest::CurrentApartment;
 using comtest::ScopedComInit;
 using platform::WideString;
-using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-
-Spans AsPairs(const std::vector<MisspellingSpan>& spans) {
-  Spans pairs;
-  for (const MisspellingSpan& span : spans) pairs.emplace_back(span.start, span.end);
-  return pairs;
-}
-
-WideString Wide(const std::string& utf8) { return Utf8ToUtf16(utf8); }
+using comtest::AsPairs;
+using comtest::Spans;
+using comtest::Wide;
 
 std::vector<scripted::Language> Languages() {
   return {

@@ -18,15 +18,9 @@ using comtest::CurrentApartment;
 using comtest::OnNewThread;
 using comtest::ScopedComInit;
 using platform::WideString;
-using Spans = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-
-Spans AsPairs(const std::vector<MisspellingSpan>& spans) {
-  Spans pairs;
-  for (const MisspellingSpan& span : spans) pairs.emplace_back(span.start, span.end);
-  return pairs;
-}
-
-WideString Wide(const std::string& utf8) { return Utf8ToUtf16(utf8); }
+using comtest::AsPairs;
+using comtest::Spans;
+using comtest::Wide;
 
 Spans Check(TextCheckHandle& handle, const WideString& text) {
   return AsPairs(handle.CheckText(text.c_str(), text.size()));
