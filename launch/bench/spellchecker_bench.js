@@ -49,13 +49,26 @@ function runEngine(engine) {
   }
   const checkNsPerWord = Number(process.hrtime.bigint() - start) / (ROUNDS * words.length);
 
+  // The binding alone: the same calls on a checker without a dictionary, which answers at once.
+  let bindingNsPerWord = null;
+  if (engine === 'launch') {
+    const { Spellchecker } = require(modulePath);
+    const empty = new Spellchecker(true);
+    start = process.hrtime.bigint();
+    for (let round = 0; round < ROUNDS; round++) {
+      for (let i = 0; i < words.length; i++) if (empty.isMisspelled(words[i])) misspelled++;
+    }
+    bindingNsPerWord = Number(process.hrtime.bigint() - start) / (ROUNDS * words.length);
+  }
+
   let suggestions = 0;
   start = process.hrtime.bigint();
   for (const word of words.slice(0, SUGGEST_WORDS)) suggestions += suggest(word).length;
   const suggestUsPerWord = Number(process.hrtime.bigint() - start) / 1e3 / SUGGEST_WORDS;
 
   console.log(JSON.stringify({
-    loadSeconds, rssMB, checkNsPerWord, suggestUsPerWord, misspelled: misspelled / ROUNDS, suggestions,
+    loadSeconds, rssMB, checkNsPerWord, bindingNsPerWord, suggestUsPerWord,
+    misspelled: misspelled / ROUNDS, suggestions,
   }));
 }
 
@@ -78,7 +91,9 @@ function main() {
   const results = {};
   for (const [engine, list] of Object.entries(runs)) {
     results[engine] = {};
-    for (const key of Object.keys(list[0])) results[engine][key] = median(list.map((r) => r[key]));
+    for (const key of Object.keys(list[0])) {
+      results[engine][key] = list[0][key] === null ? null : median(list.map((r) => r[key]));
+    }
   }
   const { raw, launch, nspell } = results;
   const row = (name, r) => console.log(`  ${name.padEnd(34)}${r.checkNsPerWord.toFixed(0).padStart(9)} ns` +
@@ -91,6 +106,8 @@ function main() {
   row('Hunspell, called directly', raw);
   row('launch.node (Spellchecker, JS)', launch);
   row('nspell (JavaScript)', nspell);
+  console.log(`  ${'launch.node binding alone'.padEnd(34)}${launch.bindingNsPerWord.toFixed(0).padStart(9)} ns` +
+    '   (isMisspelled without a dictionary: the call from JavaScript, the argument, the answer)');
   const ratio = (a, b) => (a / b).toFixed(3);
   console.log(`\n  isMisspelled / Hunspell::spell                  ${ratio(launch.checkNsPerWord, raw.checkNsPerWord)} (goal <= 1.15)`);
   console.log(`  getCorrectionsForMisspelling / Hunspell::suggest ${ratio(launch.suggestUsPerWord, raw.suggestUsPerWord)} (goal <= 1.02)`);
