@@ -1,7 +1,7 @@
 #include "spellchecker/spellchecker.h"
 
 #include <cstdint>
-#include <utility>
+#include <cstddef>
 
 #include "platform/process.h"
 #include "spellchecker/spell_backend_factory.h"
