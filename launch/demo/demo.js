@@ -74,7 +74,9 @@ heading('Renderer process (the global object has "navigator")');
 
 const ENTRY = `'use strict';
 module.exports = function (arg) {
-  console.log('  [diri.js] started with ' + JSON.stringify(arg) + '; entry page ' + globalThis.entry);
+  console.log('  [diri.js] called with ' + JSON.stringify(arg) + ', this ' + this);
+  console.log('  [diri.js] launcher globals: addonPath ' + JSON.stringify(globalThis.addonPath) +
+    ', entry ' + JSON.stringify(globalThis.entry) + ', scheme ' + JSON.stringify(globalThis.scheme));
 };
 `;
 
