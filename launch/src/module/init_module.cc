@@ -24,16 +24,17 @@ Napi::Function GetApplicationRequire(Napi::Env env) {
 
 void StartApplication(Napi::Env env) {
   Napi::Function require = GetApplicationRequire(env);
-  Napi::Value undefined = env.Undefined();
-  Napi::Object electron =
-      require.Call(undefined, {Napi::String::New(env, "electron")}).As<Napi::Object>();
+  Napi::String electronName = Napi::String::New(env, "electron");
+  Napi::Object electron = require.Call(env.Undefined(), {electronName}).As<Napi::Object>();
 
   SetLauncherGlobals(env);
 
   bool failed = false;
   try {
-    Napi::Value entry = require.Call(undefined, {Napi::String::New(env, "./diri.js")});
-    entry.As<Napi::Function>().Call(undefined, {Napi::String::New(env, "", 0)});
+    Napi::String entryName = Napi::String::New(env, "./diri.js");
+    Napi::Value entry = require.Call(env.Undefined(), {entryName});
+    Napi::String empty = Napi::String::New(env, "", 0);
+    entry.As<Napi::Function>().Call(env.Undefined(), {empty});
   } catch (const Napi::Error&) {
     // The JavaScript exception was taken off the engine when the error was made; drop it.
     failed = true;
