@@ -125,18 +125,9 @@ endif()
 # A test build of the module that logs each environment's instance data as it is set and freed
 # (test/support/instance_data_probe.cc): js/environments.test.js counts them.
 if(NOT WIN32 AND NOT LAUNCH_UNDER_WINE)
-  get_target_property(launch_module_sources launch SOURCES)
-  add_library(launch_instance_data_probe MODULE ${launch_module_sources}
-    test/support/instance_data_probe.cc)
-  target_include_directories(launch_instance_data_probe SYSTEM PRIVATE
-    "${NODE_API_HEADERS_DIR}" "${NODE_ADDON_API_DIR}")
-  target_compile_definitions(launch_instance_data_probe PRIVATE ${LAUNCH_MODULE_DEFINITIONS})
-  target_compile_options(launch_instance_data_probe PRIVATE ${LAUNCH_WARNINGS})
-  target_link_libraries(launch_instance_data_probe PRIVATE launch_core)
-  target_link_options(launch_instance_data_probe PRIVATE -Wl,--wrap=napi_set_instance_data)
-  set_target_properties(launch_instance_data_probe PROPERTIES
-    PREFIX "" SUFFIX ".node" OUTPUT_NAME launch
-    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/instance_data_probe")
+  launch_add_module_variant(launch_instance_data_probe "${CMAKE_BINARY_DIR}/instance_data_probe"
+    SOURCES test/support/instance_data_probe.cc
+    LINK_OPTIONS -Wl,--wrap=napi_set_instance_data)
   set_property(TEST ${LAUNCH_TEST_PREFIX}js.environments APPEND PROPERTY ENVIRONMENT
     "LAUNCH_INSTANCE_DATA_PROBE=$<TARGET_FILE:launch_instance_data_probe>")
 endif()

@@ -29,24 +29,9 @@ add_custom_target(launch_windows_host ALL DEPENDS "${LAUNCH_WINDOWS_HOST}")
 # The module without its delay-load hook: the same sources, compiled and linked in the same way.
 # Made once the whole project has been read, so that it has every source and library of launch.
 function(launch_add_module_without_hook)
-  get_target_property(sources launch SOURCES)
-  list(FILTER sources EXCLUDE REGEX "delay_load_hook\\.cc$")
-  add_library(launch_without_hook MODULE ${sources})
-  foreach(property IN ITEMS INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_LIBRARIES
-                            LINK_OPTIONS)
-    get_target_property(value launch ${property})
-    if(value)
-      set_property(TARGET launch_without_hook PROPERTY ${property} "${value}")
-    endif()
-  endforeach()
-  target_include_directories(launch_without_hook SYSTEM PRIVATE
-    "${NODE_API_HEADERS_DIR}" "${NODE_ADDON_API_DIR}")
+  launch_add_module_variant(launch_without_hook "${CMAKE_BINARY_DIR}/without_hook"
+    EXCLUDE "delay_load_hook\\.cc$")
   add_dependencies(launch_without_hook launch_windows_imports)
-  set_target_properties(launch_without_hook PROPERTIES
-    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/without_hook"
-    OUTPUT_NAME launch
-    PREFIX ""
-    SUFFIX ".node")
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL launch_add_module_without_hook)
 
