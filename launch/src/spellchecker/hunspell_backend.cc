@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -82,6 +83,19 @@ bool NamesFileInDirectory(const std::string& language, const std::string& direct
          directory.find('\0') == std::string::npos;
 }
 
+// Hunspell keeps one process-wide case table with a plain reference count, taken when a
+// dictionary is made and given back when it is deleted. Backends of several Workers may do that
+// on several threads at once, so making and deleting dictionaries share one lock.
+std::mutex& DictionaryLifetimeMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void DropDictionary(std::unique_ptr<Hunspell>& dictionary) {
+  const std::lock_guard<std::mutex> lock(DictionaryLifetimeMutex());
+  dictionary.reset();
+}
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -108,11 +122,11 @@ DictionaryPaths MakeDictionaryPaths(const std::string& language, const std::stri
 HunspellBackend::HunspellBackend() = default;
 
 HunspellBackend::~HunspellBackend() {
-  dictionary.reset();  // before the encoder
+  DropDictionary(dictionary);
 }
 
 bool HunspellBackend::SetDictionary(const std::string& language, const std::string& directory) {
-  dictionary.reset();
+  DropDictionary(dictionary);
   if (!NamesFileInDirectory(language, directory)) return false;
   const DictionaryPaths paths = MakeDictionaryPaths(language, directory);
   {
@@ -120,6 +134,7 @@ bool HunspellBackend::SetDictionary(const std::string& language, const std::stri
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(paths.dictionary.c_str(), "r"));
     if (!file) return false;
   }
+  const std::lock_guard<std::mutex> lock(DictionaryLifetimeMutex());
   dictionary = std::make_unique<Hunspell>(paths.affix.c_str(), paths.dictionary.c_str(), nullptr);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <hunspell.hxx>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -420,3 +422,24 @@ TEST(HunspellBackend, SystemEnglishDictionaryEndToEnd) {
 }
 
 }  // namespace
+
+// Backends of several threads (Workers) make and drop dictionaries at once; the library's shared
+// case table must survive that (the sanitized and valgrind runs of this test see a lost or
+// doubly freed table).
+TEST(HunspellBackendThreads, DictionariesComeAndGoOnSeveralThreads) {
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&wrong] {
+      for (int i = 0; i < 50; ++i) {
+        HunspellBackend backend;
+        if (!backend.SetDictionary("en_US", kFixtures) || !backend.IsMisspelled("helo") ||
+            backend.IsMisspelled("hello")) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
