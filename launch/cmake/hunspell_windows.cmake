@@ -4,7 +4,7 @@
 # (launch/run adds one); they are never committed. LAUNCH_HUNSPELL_SOURCE_DIR names a Hunspell
 # source tree to use instead (for instance on a Windows machine with MSVC).
 #
-# Defines launch_hunspell: a static library (object library in compile-only mode) whose users
+# Defines launch_hunspell: a static library whose users
 # include <hunspell.hxx>, as with pkg-config's flags on Linux.
 
 set(LAUNCH_HUNSPELL_SOURCE_DIR "" CACHE PATH "Hunspell source tree (empty: apt-get source hunspell)")
@@ -43,6 +43,6 @@ file(GLOB hunspell_sources "${hunspell_dir}/src/hunspell/*.cxx")
 if(NOT hunspell_sources)
   message(FATAL_ERROR "No Hunspell sources in ${hunspell_dir}/src/hunspell")
 endif()
-add_library(launch_hunspell ${launch_core_kind} ${hunspell_sources})
+add_library(launch_hunspell STATIC ${hunspell_sources})
 target_include_directories(launch_hunspell SYSTEM PUBLIC "${hunspell_dir}/src/hunspell")
 target_compile_definitions(launch_hunspell PUBLIC HUNSPELL_STATIC)

@@ -1,13 +1,14 @@
 # Every suite runs through CTest: the C++ unit tests (GoogleTest) and the JS tests (node:test).
-# The Windows cross-build runs the same suites under Wine (cmake/wine_tests.cmake).
+# A Windows cross-build has its own tests (cmake/windows_tests.cmake): the x64 one runs the same
+# suites under Wine, the ARM64 one is linked and its module file read.
 # LAUNCH_TEST_PREFIX names the tests of a build apart from another's (a sanitized build's).
 
-set(LAUNCH_UNDER_WINE OFF)
+set(LAUNCH_WINDOWS_CROSS OFF)
 if(WIN32 AND CMAKE_CROSSCOMPILING)
-  set(LAUNCH_UNDER_WINE ON)
+  set(LAUNCH_WINDOWS_CROSS ON)
 endif()
 
-if(LAUNCH_UNDER_WINE)
+if(LAUNCH_WINDOWS_CROSS)
   # GoogleTest built by the cross compiler from Debian's sources (googletest).
   set(LAUNCH_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -68,7 +69,7 @@ target_compile_options(launch_unit_tests PRIVATE ${LAUNCH_WARNINGS})
 set(launch_fixtures_dir "${CMAKE_CURRENT_SOURCE_DIR}/test/fixtures")
 set(launch_system_dictionary_dir "/usr/share/hunspell")
 set(launch_module_path "$<TARGET_FILE:launch>")
-if(LAUNCH_UNDER_WINE)
+if(LAUNCH_WINDOWS_CROSS)
   # Under Wine, drive Z: is the root of this machine's file system.
   string(PREPEND launch_fixtures_dir "Z:")
   string(PREPEND launch_system_dictionary_dir "Z:")
@@ -89,8 +90,8 @@ endif()
 find_program(NODE_EXECUTABLE node REQUIRED)
 file(GLOB LAUNCH_JS_TESTS CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test/js/*.test.js")
 
-if(LAUNCH_UNDER_WINE)
-  include(cmake/wine_tests.cmake)
+if(LAUNCH_WINDOWS_CROSS)
+  include(cmake/windows_tests.cmake)
 else()
   gtest_discover_tests(launch_unit_tests TEST_PREFIX "${LAUNCH_TEST_PREFIX}unit."
     DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${LAUNCH_TEST_PREFIX}unit")
@@ -104,27 +105,11 @@ else()
       LABELS "${LAUNCH_TEST_PREFIX}js"
       TIMEOUT 300)
   endforeach()
-
-  # With LAUNCH_WINDOWS_BUILD_DIR, ctest here also runs the suites of that Windows build (win64.*,
-  # arm64.*), so that one run reports on every build. A missing Windows build is a failed test.
-  set(LAUNCH_WINDOWS_BUILD_DIR "" CACHE PATH "A Windows build whose tests ctest runs here too")
-  if(LAUNCH_WINDOWS_BUILD_DIR)
-    set(windows_tests "${LAUNCH_WINDOWS_BUILD_DIR}/CTestTestfile.cmake")
-    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/windows_tests.cmake" CONTENT [[
-if(EXISTS "@windows_tests@")
-  subdirs("@LAUNCH_WINDOWS_BUILD_DIR@")
-else()
-  add_test(win64.build "@CMAKE_COMMAND@" -E echo "No Windows build: @windows_tests@ is missing")
-  set_tests_properties(win64.build PROPERTIES WILL_FAIL TRUE)
-endif()
-]] @ONLY)
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/windows_tests.cmake")
-  endif()
 endif()
 
 # A test build of the module that logs each environment's instance data as it is set and freed
 # (test/support/instance_data_probe.cc): js/environments.test.js counts them.
-if(NOT WIN32 AND NOT LAUNCH_UNDER_WINE)
+if(NOT WIN32)
   launch_add_module_variant(launch_instance_data_probe "${CMAKE_BINARY_DIR}/instance_data_probe"
     SOURCES test/support/instance_data_probe.cc
     LINK_OPTIONS -Wl,--wrap=napi_set_instance_data)

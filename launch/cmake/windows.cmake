@@ -1,11 +1,11 @@
-# How the Windows module binds to its host and to the shell (MinGW-w64 and MSVC).
+# How the Windows module binds to its host and to the shell (MinGW-w64 with lld, and MSVC).
 #
 # Node-API and the host's four libuv mutex functions are imported from "node.exe" by delayed
 # loading, through an import library made here from node-api-headers' symbol lists; the module's
 # delay-load hook (src/module/delay_load_hook.cc) answers that name with the executable that hosts
 # the module, whatever its file name. SHObjectProperties is bound by its shell32 ordinal
-# (src/platform/windows/shell32_ordinals.def). The C and C++ runtimes are linked into the module,
-# so that it needs nothing beyond what Windows ships.
+# (src/platform/windows/shell32_ordinals.def). The C++ runtime is linked into the module and the C
+# runtime is the universal CRT, so that it needs nothing beyond what Windows ships.
 
 set(host_symbols "")
 foreach(def IN ITEMS js_native_api node_api)
@@ -35,14 +35,16 @@ if(MSVC)
             "/out:${LAUNCH_SHELL32_ORDINALS}"
     DEPENDS "${ordinals_def}" VERBATIM)
 else()
+  # MinGW-w64 with lld: plain import libraries from llvm-dlltool; lld writes the delay-import
+  # tables itself (--delayload), and the C runtime's __delayLoadHelper2 calls the module's hook.
   if(NOT CMAKE_DLLTOOL)
-    find_program(CMAKE_DLLTOOL dlltool REQUIRED)
+    message(FATAL_ERROR "CMAKE_DLLTOOL is not set (the toolchain file sets it)")
   endif()
-  set(LAUNCH_HOST_IMPORTS "${CMAKE_BINARY_DIR}/libnode_delayed.a")
+  set(LAUNCH_HOST_IMPORTS "${CMAKE_BINARY_DIR}/libnode.a")
   set(LAUNCH_SHELL32_ORDINALS "${CMAKE_BINARY_DIR}/libshell32_ordinals.a")
   add_custom_command(OUTPUT "${LAUNCH_HOST_IMPORTS}"
     COMMAND "${CMAKE_DLLTOOL}" --input-def "${host_def}" --dllname node.exe
-            --output-delaylib "${LAUNCH_HOST_IMPORTS}"
+            --output-lib "${LAUNCH_HOST_IMPORTS}"
     DEPENDS "${host_def}" VERBATIM)
   add_custom_command(OUTPUT "${LAUNCH_SHELL32_ORDINALS}"
     COMMAND "${CMAKE_DLLTOOL}" --input-def "${ordinals_def}" --dllname shell32.dll
@@ -60,7 +62,7 @@ function(launch_link_windows_module target)
     target_link_libraries(${target} PRIVATE delayimp)
     target_link_options(${target} PRIVATE /DELAYLOAD:node.exe)
   else()
-    # libgcc, libstdc++ and winpthread go into the file; a release file carries no debug data.
-    target_link_options(${target} PRIVATE -static $<$<CONFIG:Release>:-s>)
+    # libc++, libunwind and compiler-rt go into the file; a release file carries no debug data.
+    target_link_options(${target} PRIVATE -static -Wl,--delayload=node.exe $<$<CONFIG:Release>:-s>)
   endif()
 endfunction()
