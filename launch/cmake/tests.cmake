@@ -74,7 +74,7 @@ if(LAUNCH_WINDOWS_CROSS)
   string(PREPEND launch_fixtures_dir "Z:")
   string(PREPEND launch_system_dictionary_dir "Z:")
   string(PREPEND launch_module_path "Z:")
-  # The program needs no MinGW runtime DLL.
+  # The program needs no DLL of the toolchain's own (libc++, libunwind).
   target_link_options(launch_unit_tests PRIVATE -static)
 endif()
 target_compile_definitions(launch_unit_tests PRIVATE
