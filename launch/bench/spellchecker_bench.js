@@ -100,11 +100,23 @@ function inProcess() {
     throw new Error(`flagged words disagree: ${JSON.stringify(flagged)}`);
   }
 
+  // The module loaded a second time is an environment of its own, here with two Spellcheckers.
+  delete require.cache[modulePath];
+  const pair = [0, 1].map(() => new (require(modulePath).Spellchecker)(true));
+  for (const c of pair) c.setDictionary('en_US', dictionaries);
+
   // Each loop has a call site of its own, as an application's would.
   const moduleSpell = () => {
     let n = 0;
     for (let r = 0; r < SPELL.rounds; r++) {
       for (let i = 0; i < words.length; i++) if (checker.isMisspelled(words[i])) n++;
+    }
+    return n;
+  };
+  const pairSpell = () => {
+    let n = 0;
+    for (let r = 0; r < SPELL.rounds; r++) {
+      for (let i = 0; i < words.length; i++) if (pair[0].isMisspelled(words[i])) n++;
     }
     return n;
   };
@@ -115,10 +127,10 @@ function inProcess() {
     }
     return n;
   };
-  for (let i = 0; i < 30; i++) { moduleSpell(); floorSpell(); raw.spell(SPELL.rounds); }
+  for (let i = 0; i < 30; i++) { moduleSpell(); floorSpell(); pairSpell(); raw.spell(SPELL.rounds); }
   const spell = compare({
     raw: () => raw.spell(SPELL.rounds),
-    variants: [{ run: moduleSpell }, { run: floorSpell }],
+    variants: [{ run: moduleSpell }, { run: floorSpell }, { run: pairSpell }],
     samples: SPELL.samples,
     units: () => SPELL.rounds * words.length,
   });
@@ -236,6 +248,7 @@ function main() {
   add('Hunspell::spell, a loop in C++', spell.rawPerCall);
   add('isMisspelled', spell.results[0].perCall, spell.results[0], '<= 1.20');
   add('the floor: a plain Node-API function', spell.results[1].perCall, spell.results[1]);
+  add('isMisspelled, two Spellcheckers alive', spell.results[2].perCall, spell.results[2]);
   add('Hunspell::suggest', suggest.rawPerCall);
   add('getCorrectionsForMisspelling', suggest.results[0].perCall, suggest.results[0], '<= 1.02');
   add('new Hunspell (en_US)', construct.rawPerCall);
