@@ -90,20 +90,21 @@ function inProcess() {
   const checker = new Spellchecker(true);
   if (!checker.setDictionary('en_US', dictionaries)) throw new Error(`no en_US in ${dictionaries}`);
 
-  // The three give the same answers before any of them is timed.
-  const flagged = {
-    raw: raw.spell(1),
-    module: words.filter((w) => checker.isMisspelled(w)).length,
-    floor: words.filter((w) => raw.floor(w)).length,
-  };
-  if (flagged.module !== flagged.raw || flagged.floor !== flagged.raw) {
-    throw new Error(`flagged words disagree: ${JSON.stringify(flagged)}`);
-  }
-
   // The module loaded a second time is an environment of its own, here with two Spellcheckers.
   delete require.cache[modulePath];
   const pair = [0, 1].map(() => new (require(modulePath).Spellchecker)(true));
   for (const c of pair) c.setDictionary('en_US', dictionaries);
+
+  // All give the same answers before any of them is timed.
+  const flagged = {
+    raw: raw.spell(1),
+    module: words.filter((w) => checker.isMisspelled(w)).length,
+    floor: words.filter((w) => raw.floor(w)).length,
+    pair: words.filter((w) => pair[0].isMisspelled(w)).length,
+  };
+  if (Object.values(flagged).some((count) => count !== flagged.raw)) {
+    throw new Error(`flagged words disagree: ${JSON.stringify(flagged)}`);
+  }
 
   // Each loop has a call site of its own, as an application's would.
   const moduleSpell = () => {
