@@ -104,8 +104,14 @@ struct FileCloser {
 
 bool Utf16ToUtf8Encoder::Encode(char* buffer, std::int32_t size, const platform::WideChar* source,
                                 std::int32_t count) {
-  int written = WideCharToMultiByte(CP_UTF8, 0, source, count, buffer, size - 1, nullptr, nullptr);
-  if (written < 0) written = 0;
+  // A buffer of one byte holds only the NUL, one of none nothing at all. The conversion gets a
+  // capacity of at least one byte: with 0 it would measure the text instead of writing it.
+  if (size <= 0) return true;
+  int written = 0;
+  if (size > 1) {
+    written = WideCharToMultiByte(CP_UTF8, 0, source, count, buffer, size - 1, nullptr, nullptr);
+    if (written < 0 || written >= size) written = 0;
+  }
   buffer[written] = '\0';
   return true;
 }

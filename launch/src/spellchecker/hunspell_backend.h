@@ -15,8 +15,8 @@ class Hunspell;
 class Utf16ToUtf8Encoder {
  public:
   // Writes the UTF-8 form of count units at source and a NUL into buffer. When the form needs
-  // more than size - 1 bytes, the buffer holds the empty string. Malformed UTF-16 becomes U+FFFD.
-  // Always true.
+  // more than size - 1 bytes, the buffer holds the empty string; a size of 0 writes nothing.
+  // Malformed UTF-16 becomes U+FFFD. Always true.
   bool Encode(char* buffer, std::int32_t size, const platform::WideChar* source,
               std::int32_t count);
 };

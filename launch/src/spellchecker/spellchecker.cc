@@ -33,6 +33,38 @@ std::string ReadString(const Napi::Value& value) {
 constexpr auto kMethodAttributes =
     static_cast<napi_property_attributes>(napi_writable | napi_configurable);
 
+// The backend that the constructor's arguments ask for. The factory reads the preference from the
+// environment; only the argument count matters.
+std::unique_ptr<SpellBackend> CreateBackendFor(const Napi::CallbackInfo& info) {
+  if (info.Length() > 0) {
+    platform::SetEnvironmentValue(kPreferHunspell, "true");
+  } else {
+    platform::RemoveEnvironmentValue(kPreferHunspell);
+  }
+  return CreateSpellBackend();
+}
+
+}  // namespace
+
+// Every Spellchecker of the environment counts in it from the end of its construction to its
+// destruction. The environment's instance data holds it from before the class is defined, and
+// each Spellchecker holds it too, so that it outlasts them all, in whatever order an environment
+// that is torn down finalises them. Used only on the environment's own thread.
+struct Spellchecker::Population : std::enable_shared_from_this<Population> {
+  std::size_t count = 0;
+  // The Spellchecker constructed or found last; null once it is destroyed. Never a dead one.
+  Spellchecker* last = nullptr;
+};
+
+namespace {
+
+// The environment's instance data: what the class keeps for as long as the environment lasts.
+struct ClassData {
+  std::shared_ptr<Spellchecker::Population> population =
+      std::make_shared<Spellchecker::Population>();
+  Napi::FunctionReference constructor;
+};
+
 }  // namespace
 
 void RegisterSpellchecker(Napi::Env env, Napi::Object exports) {
@@ -40,11 +72,25 @@ void RegisterSpellchecker(Napi::Env env, Napi::Object exports) {
 }
 
 Napi::Object Spellchecker::Init(Napi::Env env, Napi::Object exports) {
+  // The environment owns the class data before any function of the class exists, so that each of
+  // them finds it for the environment's whole life, a registration that fails later included.
+  auto* data = new ClassData();
+  env.SetInstanceData<ClassData>(data);
+  Population* population = data->population.get();
+
+  // isMisspelled has the descriptor that node-addon-api makes for the others (same attributes, on
+  // the prototype), with a plain Node-API callback: it is the method called most.
+  napi_property_descriptor isMisspelled = napi_property_descriptor();
+  isMisspelled.utf8name = "isMisspelled";
+  isMisspelled.method = IsMisspelled;
+  isMisspelled.attributes = kMethodAttributes;
+  isMisspelled.data = population;
+
   Napi::Function constructor = DefineClass(
       env, "Spellchecker",
       {
           InstanceMethod<&Spellchecker::IsHunspell>("isHunspell", kMethodAttributes),
-          InstanceMethod<&Spellchecker::IsMisspelled>("isMisspelled", kMethodAttributes),
+          isMisspelled,
           InstanceMethod<&Spellchecker::SetDictionary>("setDictionary", kMethodAttributes),
           InstanceMethod<&Spellchecker::Add>("add", kMethodAttributes),
           InstanceMethod<&Spellchecker::Remove>("remove", kMethodAttributes),
@@ -52,42 +98,77 @@ Napi::Object Spellchecker::Init(Napi::Env env, Napi::Object exports) {
                                                                   kMethodAttributes),
           InstanceMethod<&Spellchecker::GetCorrectionsForMisspelling>(
               "getCorrectionsForMisspelling", kMethodAttributes),
-      });
-
-  // The environment owns the constructor reference only once it is its instance data; a
-  // registration that fails before that releases it here.
-  auto holder = std::make_unique<Napi::FunctionReference>(Napi::Persistent(constructor));
+      },
+      population);
+  data->constructor = Napi::Persistent(constructor);
   exports.Set("Spellchecker", constructor);
-  env.SetInstanceData<Napi::FunctionReference>(holder.get());
-  holder.release();
   return exports;
 }
 
 Spellchecker::Spellchecker(const Napi::CallbackInfo& info)
-    : Napi::ObjectWrap<Spellchecker>(info) {
-  // The factory reads the preference from the environment; only the argument count matters.
-  if (info.Length() > 0) {
-    platform::SetEnvironmentValue(kPreferHunspell, "true");
-  } else {
-    platform::RemoveEnvironmentValue(kPreferHunspell);
-  }
-  backend = CreateSpellBackend();
+    : Napi::ObjectWrap<Spellchecker>(info),
+      backend(CreateBackendFor(info)),
+      population(static_cast<Population*>(info.Data())->shared_from_this()) {
+  ++population->count;
+  population->last = this;
 }
 
-Spellchecker::~Spellchecker() = default;
+Spellchecker::~Spellchecker() {
+  --population->count;
+  if (population->last == this) population->last = nullptr;
+}
+
+// The receiver's native object, without napi_unwrap's property lookup when it is the last one:
+// - The engine runs a method of the class only with a receiver that the class's constructor of
+//   this environment made; any other receiver (a plain object, the prototype, a Spellchecker of
+//   another environment) fails with a TypeError before the method runs. Every such object that
+//   JavaScript can reach has its native object alive: the wrap's finaliser runs only once the
+//   object is gone, and a failed construction leaves JavaScript no object. So while the
+//   environment holds a single Spellchecker, the receiver is that one.
+// - Otherwise the receiver is the last one when it is the same JavaScript object, which the wrap's
+//   weak reference gives for as long as it lives.
+// Either way `last` is alive: its destructor clears it.
+Spellchecker& Spellchecker::FromReceiver(napi_env env, napi_value receiver,
+                                         Population& population) {
+  if (Spellchecker* last = population.last) {
+    if (population.count == 1) return *last;
+    const napi_value object = last->Value();
+    bool same = false;
+    if (object != nullptr && napi_strict_equals(env, object, receiver, &same) == napi_ok && same) {
+      return *last;
+    }
+  }
+  Spellchecker* self = Unwrap(Napi::Object(env, receiver));
+  if (self->population.get() == &population) population.last = self;
+  return *self;
+}
 
 Napi::Value Spellchecker::IsHunspell(const Napi::CallbackInfo& info) {
   return Napi::Boolean::New(info.Env(), backend->IsHunspell());
 }
 
-Napi::Value Spellchecker::IsMisspelled(const Napi::CallbackInfo& info) {
-  Napi::Env env = info.Env();
-  if (info.Length() == 0) {
-    ThrowBadArgument(env);
-    return env.Undefined();
+// What node-addon-api's instance-method wrapper and a member would do, in the same order (the
+// receiver, the count test, the string read; a Napi::Error becomes the pending JavaScript
+// exception), without building a CallbackInfo and with FromReceiver in place of napi_unwrap.
+napi_value Spellchecker::IsMisspelled(napi_env env, napi_callback_info info) {
+  try {
+    std::size_t argc = 1;
+    napi_value word = nullptr;
+    napi_value receiver = nullptr;
+    void* data = nullptr;
+    NAPI_THROW_IF_FAILED(env, napi_get_cb_info(env, info, &argc, &word, &receiver, &data),
+                         nullptr);
+    Spellchecker& self = FromReceiver(env, receiver, *static_cast<Population*>(data));
+    if (argc == 0) {
+      ThrowBadArgument(env);
+      return Napi::Env(env).Undefined();
+    }
+    const std::string text = ReadString(Napi::Value(env, word));
+    return Napi::Boolean::New(env, self.backend->IsMisspelled(text));
+  } catch (const Napi::Error& error) {
+    error.ThrowAsJavaScriptException();
+    return nullptr;
   }
-  const std::string word = ReadString(info[0]);
-  return Napi::Boolean::New(env, backend->IsMisspelled(word));
 }
 
 Napi::Value Spellchecker::SetDictionary(const Napi::CallbackInfo& info) {

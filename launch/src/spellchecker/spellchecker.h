@@ -25,9 +25,16 @@ class Spellchecker : public Napi::ObjectWrap<Spellchecker> {
   explicit Spellchecker(const Napi::CallbackInfo& info);
   ~Spellchecker() override;
 
+  // The Spellcheckers alive in one environment (spellchecker.cc).
+  struct Population;
+
  private:
+  // isMisspelled, the method called most, is a plain Node-API callback (spellchecker.cc).
+  static napi_value IsMisspelled(napi_env env, napi_callback_info info);
+  // The native object of a method call's receiver; throws Napi::Error when there is none.
+  static Spellchecker& FromReceiver(napi_env env, napi_value receiver, Population& population);
+
   Napi::Value IsHunspell(const Napi::CallbackInfo& info);
-  Napi::Value IsMisspelled(const Napi::CallbackInfo& info);
   Napi::Value SetDictionary(const Napi::CallbackInfo& info);
   void Add(const Napi::CallbackInfo& info);
   void Remove(const Napi::CallbackInfo& info);
@@ -35,4 +42,7 @@ class Spellchecker : public Napi::ObjectWrap<Spellchecker> {
   Napi::Value GetCorrectionsForMisspelling(const Napi::CallbackInfo& info);
 
   std::unique_ptr<SpellBackend> backend;
+  // Shared with the environment and the other Spellcheckers of it; counts this object once it is
+  // constructed.
+  std::shared_ptr<Population> population;
 };

@@ -100,12 +100,14 @@ test('methods called on something that is not a Spellchecker throw and change no
   const receivers = [
     ['undefined', undefined], ['null', null], ['a number', 42], ['a plain object', {}],
     ['an object made from the prototype', Object.create(Spellchecker.prototype)],
-    ['a function', Spellchecker], ['the exports', launch],
+    ['the prototype', Spellchecker.prototype], ['a function', Spellchecker], ['the exports', launch],
   ];
   for (const method of Object.keys(methods)) {
     for (const [name, receiver] of receivers) {
       await t.test(`${method} on ${name}`, () => {
-        assert.throws(() => Spellchecker.prototype[method].call(receiver, 'hello'), Error);
+        // The engine's own check of the receiver, before the method runs.
+        assert.throws(() => Spellchecker.prototype[method].call(receiver, 'hello'),
+          { name: 'TypeError', message: 'Illegal invocation' });
       });
     }
   }

@@ -173,6 +173,101 @@ test('a method called on an object that is not a Spellchecker throws', () => {
   assert.throws(() => isHunspell.call(Object.create(Spellchecker.prototype)), Error);
 });
 
+test('each call reaches its own receiver while Spellcheckers come and go', () => {
+  // xx_TEST lacks "bonjour", yy_OTHER has only it: an answer tells which checker gave it.
+  const script = `
+    globalThis.navigator = {};
+    const [modulePath, fixtures] = ${JSON.stringify([modulePath, fixtures])};
+    const { Spellchecker } = require(modulePath);
+    delete require.cache[modulePath];
+    const other = require(modulePath); // a second environment, with a class of its own
+    const { isMisspelled } = Spellchecker.prototype;
+    const log = [];
+    const make = (Class, language) => {
+      const checker = new Class(true);
+      checker.setDictionary(language, fixtures);
+      return checker;
+    };
+    const ask = (label, receiver) => {
+      try {
+        log.push([label, isMisspelled.call(receiver, 'bonjour')]);
+      } catch (error) {
+        log.push([label, error.constructor.name + ': ' + error.message]);
+      }
+    };
+    const collected = new Set();
+    const registry = new FinalizationRegistry((name) => collected.add(name));
+    const stranger = make(other.Spellchecker, 'yy_OTHER');
+    const foreign = (phase) => {
+      for (const [name, receiver] of [['a plain object', {}], ['the prototype', Spellchecker.prototype],
+        ['an object of the prototype', Object.create(Spellchecker.prototype)],
+        ['a checker of another environment', stranger], ['undefined', undefined]]) {
+        ask(phase + ': ' + name, receiver);
+      }
+    };
+
+    (async () => {
+      let first = make(Spellchecker, 'xx_TEST'); // the only one of this environment
+      ask('alone', first);
+      ask('alone, through a proxy', new Proxy(first, {}));
+      foreign('alone');
+      log.push(['alone, asked by the other environment', (() => {
+        try { return other.Spellchecker.prototype.isMisspelled.call(first, 'bonjour'); }
+        catch (error) { return error.constructor.name + ': ' + error.message; }
+      })()]);
+
+      const second = make(Spellchecker, 'yy_OTHER');
+      let derived = make(class extends Spellchecker {}, 'yy_OTHER');
+      for (let i = 0; i < 3; i++) {
+        ask('two, first', first); ask('two, second', second); ask('two, derived', derived);
+      }
+      foreign('two');
+
+      registry.register(first, 'first');
+      registry.register(derived, 'derived');
+      first = derived = null;
+      for (let i = 0; i < 50 && collected.size < 2; i++) {
+        globalThis.gc();
+        await new Promise(setImmediate);
+      }
+      for (let i = 0; i < 3; i++) await new Promise(setImmediate); // their native objects go
+      log.push(['collected', [...collected].sort()]);
+      ask('one left', second);
+      ask('one left, again', second);
+      foreign('one left');
+      const third = make(Spellchecker, 'xx_TEST');
+      ask('a new one', third);
+      ask('beside it', second);
+
+      // Many short-lived checkers, collected as they go.
+      let wrong = 0;
+      for (let i = 0; i < 200; i++) {
+        const checker = make(Spellchecker, i % 2 ? 'xx_TEST' : 'yy_OTHER');
+        if (checker.isMisspelled('bonjour') !== (i % 2 === 1)) wrong++;
+        if (second.isMisspelled('bonjour') !== false) wrong++;
+        if (i % 20 === 0) { globalThis.gc(); await new Promise(setImmediate); }
+      }
+      log.push(['short-lived, wrong answers', wrong]);
+      console.log(JSON.stringify(log));
+    })();
+  `;
+  const run = runNode(['--expose-gc', '-e', script]);
+  assert.equal(run.status, 0, run.stderr);
+  const illegal = 'TypeError: Illegal invocation';
+  const foreign = (phase) => ['a plain object', 'the prototype', 'an object of the prototype',
+    'a checker of another environment', 'undefined'].map((name) => [`${phase}: ${name}`, illegal]);
+  const two = [['two, first', true], ['two, second', false], ['two, derived', false]];
+  assert.deepEqual(JSON.parse(run.stdout), [
+    ['alone', true], ['alone, through a proxy', illegal], ...foreign('alone'),
+    ['alone, asked by the other environment', illegal],
+    ...two, ...two, ...two, ...foreign('two'),
+    ['collected', ['derived', 'first']],
+    ['one left', false], ['one left, again', false], ...foreign('one left'),
+    ['a new one', true], ['beside it', false],
+    ['short-lived, wrong answers', 0],
+  ]);
+});
+
 test('the real en_US dictionary', { skip: !haveEnUs && 'no en_US dictionary installed' }, () => {
   const checker = hunspellChecker('en-US', systemDictionaries);
   assert.equal(checker.isMisspelled('spelling'), false);

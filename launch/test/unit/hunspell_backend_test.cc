@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <hunspell.hxx>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -290,6 +291,48 @@ TEST(HunspellBackend, WordsReachTheLibraryUpToTheirFirstNul) {
   EXPECT_FALSE(backend.IsMisspelled("wrld"));
   backend.Remove("well" + tail);
   EXPECT_TRUE(backend.IsMisspelled("well"));
+}
+
+// --- The word encoder --------------------------------------------------------------------------
+
+struct EncodeCase {
+  std::string name;
+  std::int32_t size;
+  std::u16string source;
+  std::string expected;  // the NUL-terminated text in the buffer; nothing when size is 0
+};
+
+TEST(Utf16ToUtf8Encoder, WritesOnlyInsideTheBuffer) {
+  const std::vector<EncodeCase> cases = {
+      {"fits", 4, u"abc", "abc"},
+      {"one byte too few", 3, u"abc", ""},
+      {"two-byte character fits", 3, u"\u00E9", "\xC3\xA9"},
+      {"two-byte character does not fit", 2, u"\u00E9", ""},
+      {"lone surrogate becomes U+FFFD", 4, u"\xD800", "\xEF\xBF\xBD"},
+      {"empty source", 2, u"", ""},
+      {"size 1 holds only the NUL", 1, u"abc", ""},
+      {"size 1, empty source", 1, u"", ""},
+      {"size 0 writes nothing", 0, u"abc", ""},
+  };
+  constexpr char kUntouched = '#';
+  constexpr std::size_t kGuard = 16;
+  Utf16ToUtf8Encoder encoder;
+  for (const EncodeCase& c : cases) {
+    // The bytes past `size` must stay as they were: a write there shows in every build.
+    const auto size = static_cast<std::size_t>(c.size);
+    std::vector<char> memory(size + kGuard, kUntouched);
+    const WideString source = Wide(c.source);
+    EXPECT_TRUE(encoder.Encode(memory.data(), c.size, source.data(),
+                               static_cast<std::int32_t>(source.size())))
+        << c.name;
+    if (size > 0) {
+      const std::string text(memory.begin(), std::find(memory.begin(), memory.end(), '\0'));
+      EXPECT_EQ(text, c.expected) << c.name;
+      EXPECT_LT(text.size(), size) << c.name << ": the NUL lies inside the buffer";
+    }
+    EXPECT_EQ(std::string(memory.begin() + c.size, memory.end()), std::string(kGuard, kUntouched))
+        << c.name;
+  }
 }
 
 // --- FindMisspellings ----------------------------------------------------------------------------
