@@ -47,9 +47,9 @@ std::unique_ptr<SpellBackend> CreateBackendFor(const Napi::CallbackInfo& info) {
 }  // namespace
 
 // Every Spellchecker of the environment counts in it from the end of its construction to its
-// destruction. The environment's instance data holds it from before the class is defined, and
-// each Spellchecker holds it too, so that it outlasts them all, in whatever order an environment
-// that is torn down finalises them. Used only on the environment's own thread.
+// destruction. The class's holder has it from before the class is defined, and each Spellchecker
+// holds it too, so that it outlasts them all, in whatever order an environment that is torn down
+// finalises them. Used only on the environment's own thread.
 struct Spellchecker::Population : std::enable_shared_from_this<Population> {
   std::size_t count = 0;
   // The Spellchecker constructed or found last; null once it is destroyed. Never a dead one.
@@ -58,7 +58,8 @@ struct Spellchecker::Population : std::enable_shared_from_this<Population> {
 
 namespace {
 
-// The environment's instance data: what the class keeps for as long as the environment lasts.
+// The class's holder, the environment's instance data: what the class keeps for as long as the
+// environment lasts.
 struct ClassData {
   std::shared_ptr<Spellchecker::Population> population =
       std::make_shared<Spellchecker::Population>();
@@ -72,11 +73,13 @@ void RegisterSpellchecker(Napi::Env env, Napi::Object exports) {
 }
 
 Napi::Object Spellchecker::Init(Napi::Env env, Napi::Object exports) {
-  // The environment owns the class data before any function of the class exists, so that each of
-  // them finds it for the environment's whole life, a registration that fails later included.
-  auto* data = new ClassData();
-  env.SetInstanceData<ClassData>(data);
-  Population* population = data->population.get();
+  // The holder is the environment's before any function of the class exists: the constructor and
+  // isMisspelled reach its record through their data, and JavaScript may keep the class even when
+  // a later step fails (a setter that takes it and throws).
+  auto owned = std::make_unique<ClassData>();
+  env.SetInstanceData<ClassData>(owned.get());
+  ClassData* holder = owned.release();
+  Population* population = holder->population.get();
 
   // isMisspelled has the descriptor that node-addon-api makes for the others (same attributes, on
   // the prototype), with a plain Node-API callback: it is the method called most.
@@ -100,7 +103,7 @@ Napi::Object Spellchecker::Init(Napi::Env env, Napi::Object exports) {
               "getCorrectionsForMisspelling", kMethodAttributes),
       },
       population);
-  data->constructor = Napi::Persistent(constructor);
+  holder->constructor = Napi::Persistent(constructor);
   exports.Set("Spellchecker", constructor);
   return exports;
 }

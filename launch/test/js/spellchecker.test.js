@@ -268,6 +268,36 @@ test('each call reaches its own receiver while Spellcheckers come and go', () =>
   ]);
 });
 
+test('a class that escapes a failed registration still works', () => {
+  // A setter on Object.prototype sees the constructor as the exports get it, keeps it, and makes
+  // the registration fail. The class it kept must stay usable: the module's load fails, but the
+  // objects the class makes, and their methods, keep everything they need.
+  const script = `
+    globalThis.navigator = {};
+    const [modulePath, fixtures] = ${JSON.stringify([modulePath, fixtures])};
+    let kept;
+    Object.defineProperty(Object.prototype, 'Spellchecker', {
+      set(value) { kept = value; throw new Error('refused'); },
+      configurable: true,
+    });
+    let loadError;
+    try { require(modulePath); } catch (error) { loadError = error.message; }
+    delete Object.prototype.Spellchecker;
+    const checkers = [new kept(true), new kept(true)];
+    checkers[0].setDictionary('xx_TEST', fixtures);
+    checkers[1].setDictionary('yy_OTHER', fixtures);
+    console.log(JSON.stringify({
+      loadError,
+      answers: checkers.map((checker) => checker.isMisspelled('bonjour')),
+      corrections: checkers[0].getCorrectionsForMisspelling('helo').includes('hello'),
+    }));
+  `;
+  const run = runNode(['-e', script]);
+  assert.equal(run.status, 0, run.stderr);
+  assert.deepEqual(JSON.parse(run.stdout),
+    { loadError: 'refused', answers: [true, false], corrections: true });
+});
+
 test('the real en_US dictionary', { skip: !haveEnUs && 'no en_US dictionary installed' }, () => {
   const checker = hunspellChecker('en-US', systemDictionaries);
   assert.equal(checker.isMisspelled('spelling'), false);
