@@ -91,17 +91,12 @@ bool MakeDictionary(napi_env env, napi_value* argv, std::unique_ptr<Hunspell>* s
   return true;
 }
 
-napi_value Open(napi_env env, napi_callback_info info) {
+// open, openFloor and construct: the two paths in, the object into the state's `Slot`.
+template <std::unique_ptr<Hunspell> State::*Slot>
+napi_value Load(napi_env env, napi_callback_info info) {
   napi_value argv[2];
   State* state = nullptr;
-  if (Arguments(env, info, 2, argv, &state)) MakeDictionary(env, argv, &state->dictionary);
-  return nullptr;
-}
-
-napi_value OpenFloor(napi_env env, napi_callback_info info) {
-  napi_value argv[2];
-  State* state = nullptr;
-  if (Arguments(env, info, 2, argv, &state)) MakeDictionary(env, argv, &state->floorDictionary);
+  if (Arguments(env, info, 2, argv, &state)) MakeDictionary(env, argv, &(state->*Slot));
   return nullptr;
 }
 
@@ -155,13 +150,6 @@ napi_value Suggest(napi_env env, napi_callback_info info) {
   return Number(env, static_cast<double>(suggestions));
 }
 
-napi_value Construct(napi_env env, napi_callback_info info) {
-  napi_value argv[2];
-  State* state = nullptr;
-  if (Arguments(env, info, 2, argv, &state)) MakeDictionary(env, argv, &state->constructed);
-  return nullptr;
-}
-
 napi_value Drop(napi_env env, napi_callback_info info) {
   State* state = nullptr;
   if (Arguments(env, info, 0, nullptr, &state)) state->constructed.reset();
@@ -200,15 +188,19 @@ void DeleteState(napi_env, void* data, void*) {
 
 NAPI_MODULE_INIT() {
   auto state = std::make_unique<State>();
+  const auto function = [&state](const char* name, napi_callback callback) {
+    return napi_property_descriptor{name,    nullptr, callback,        nullptr,
+                                    nullptr, nullptr, napi_enumerable, state.get()};
+  };
   const napi_property_descriptor functions[] = {
-      {"open", nullptr, Open, nullptr, nullptr, nullptr, napi_enumerable, state.get()},
-      {"openFloor", nullptr, OpenFloor, nullptr, nullptr, nullptr, napi_enumerable, state.get()},
-      {"setWords", nullptr, SetWords, nullptr, nullptr, nullptr, napi_enumerable, state.get()},
-      {"spell", nullptr, Spell, nullptr, nullptr, nullptr, napi_enumerable, state.get()},
-      {"suggest", nullptr, Suggest, nullptr, nullptr, nullptr, napi_enumerable, state.get()},
-      {"construct", nullptr, Construct, nullptr, nullptr, nullptr, napi_enumerable, state.get()},
-      {"drop", nullptr, Drop, nullptr, nullptr, nullptr, napi_enumerable, state.get()},
-      {"floor", nullptr, Floor, nullptr, nullptr, nullptr, napi_enumerable, state.get()},
+      function("open", Load<&State::dictionary>),
+      function("openFloor", Load<&State::floorDictionary>),
+      function("setWords", SetWords),
+      function("spell", Spell),
+      function("suggest", Suggest),
+      function("construct", Load<&State::constructed>),
+      function("drop", Drop),
+      function("floor", Floor),
   };
   if (!Ok(env, napi_define_properties(env, exports, sizeof functions / sizeof functions[0], functions),
           "napi_define_properties") ||

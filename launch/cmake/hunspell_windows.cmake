@@ -4,8 +4,8 @@
 # (launch/run adds one); they are never committed. LAUNCH_HUNSPELL_SOURCE_DIR names a Hunspell
 # source tree to use instead (for instance on a Windows machine with MSVC).
 #
-# Defines launch_hunspell: a static library whose users
-# include <hunspell.hxx>, as with pkg-config's flags on Linux.
+# Defines launch_hunspell: a static library whose users include <hunspell.hxx>, as with
+# pkg-config's flags on Linux.
 
 set(LAUNCH_HUNSPELL_SOURCE_DIR "" CACHE PATH "Hunspell source tree (empty: apt-get source hunspell)")
 set(hunspell_dir "${LAUNCH_HUNSPELL_SOURCE_DIR}")

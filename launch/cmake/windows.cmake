@@ -4,8 +4,9 @@
 # loading, through an import library made here from node-api-headers' symbol lists; the module's
 # delay-load hook (src/module/delay_load_hook.cc) answers that name with the executable that hosts
 # the module, whatever its file name. SHObjectProperties is bound by its shell32 ordinal
-# (src/platform/windows/shell32_ordinals.def). The C++ runtime is linked into the module and the C
-# runtime is the universal CRT, so that it needs nothing beyond what Windows ships.
+# (src/platform/windows/shell32_ordinals.def). The C++ runtime is linked into the module, and the C
+# runtime too with MSVC; MinGW-w64 uses the universal CRT. The module needs nothing beyond what
+# Windows ships.
 
 set(host_symbols "")
 foreach(def IN ITEMS js_native_api node_api)
