@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <cstddef>
 
-#include "platform/process.h"
 #include "spellchecker/spell_backend_factory.h"
 
 namespace {
 
-constexpr char kPreferHunspell[] = "SPELLCHECKER_PREFER_HUNSPELL";
 constexpr char kDefaultDirectory[] = ".";
 
 // A plain Error thrown into JavaScript; the caller then returns at once.
@@ -32,17 +30,6 @@ std::string ReadString(const Napi::Value& value) {
 
 constexpr auto kMethodAttributes =
     static_cast<napi_property_attributes>(napi_writable | napi_configurable);
-
-// The backend that the constructor's arguments ask for. The factory reads the preference from the
-// environment; only the argument count matters.
-std::unique_ptr<SpellBackend> CreateBackendFor(const Napi::CallbackInfo& info) {
-  if (info.Length() > 0) {
-    platform::SetEnvironmentValue(kPreferHunspell, "true");
-  } else {
-    platform::RemoveEnvironmentValue(kPreferHunspell);
-  }
-  return CreateSpellBackend();
-}
 
 }  // namespace
 
@@ -110,7 +97,7 @@ Napi::Object Spellchecker::Init(Napi::Env env, Napi::Object exports) {
 
 Spellchecker::Spellchecker(const Napi::CallbackInfo& info)
     : Napi::ObjectWrap<Spellchecker>(info),
-      backend(CreateBackendFor(info)),
+      backend(CreateSpellBackend(info.Length() > 0)),
       population(static_cast<Population*>(info.Data())->shared_from_this()) {
   ++population->count;
   population->last = this;
@@ -122,18 +109,20 @@ Spellchecker::~Spellchecker() {
 }
 
 // The receiver's native object, without napi_unwrap's property lookup when it is the last one:
-// - The engine runs a method of the class only with a receiver that the class's constructor of
-//   this environment made; any other receiver (a plain object, the prototype, a Spellchecker of
-//   another environment) fails with a TypeError before the method runs. Every such object that
-//   JavaScript can reach has its native object alive: the wrap's finaliser runs only once the
-//   object is gone, and a failed construction leaves JavaScript no object. So while the
-//   environment holds a single Spellchecker, the receiver is that one.
+// - For a call (not a construct call), the engine runs a method of the class only with a
+//   receiver that the class's constructor of this environment made; any other receiver (a plain
+//   object, the prototype, a Spellchecker of another environment) fails with a TypeError before
+//   the method runs. Every such object that JavaScript can reach has its native object alive:
+//   the wrap's finaliser runs only once the object is gone, and a failed construction leaves
+//   JavaScript no object. So while the environment holds a single Spellchecker, the receiver is
+//   that one.
 // - Otherwise the receiver is the last one when it is the same JavaScript object, which the wrap's
 //   weak reference gives for as long as it lives.
-// Either way `last` is alive: its destructor clears it.
-Spellchecker& Spellchecker::FromReceiver(napi_env env, napi_value receiver,
+// Either way `last` is alive: its destructor clears it. A construct call's receiver is a new
+// object that the engine checked against nothing: it is unwrapped, which fails.
+Spellchecker& Spellchecker::FromReceiver(napi_env env, napi_value receiver, napi_value newTarget,
                                          Population& population) {
-  if (Spellchecker* last = population.last) {
+  if (Spellchecker* last = newTarget == nullptr ? population.last : nullptr) {
     if (population.count == 1) return *last;
     const napi_value object = last->Value();
     bool same = false;
@@ -159,9 +148,12 @@ napi_value Spellchecker::IsMisspelled(napi_env env, napi_callback_info info) {
     napi_value word = nullptr;
     napi_value receiver = nullptr;
     void* data = nullptr;
+    napi_value newTarget = nullptr;
     NAPI_THROW_IF_FAILED(env, napi_get_cb_info(env, info, &argc, &word, &receiver, &data),
                          nullptr);
-    Spellchecker& self = FromReceiver(env, receiver, *static_cast<Population*>(data));
+    NAPI_THROW_IF_FAILED(env, napi_get_new_target(env, info, &newTarget), nullptr);
+    Spellchecker& self =
+        FromReceiver(env, receiver, newTarget, *static_cast<Population*>(data));
     if (argc == 0) {
       ThrowBadArgument(env);
       return Napi::Env(env).Undefined();

@@ -31,8 +31,10 @@ class Spellchecker : public Napi::ObjectWrap<Spellchecker> {
  private:
   // isMisspelled, the method called most, is a plain Node-API callback (spellchecker.cc).
   static napi_value IsMisspelled(napi_env env, napi_callback_info info);
-  // The native object of a method call's receiver; throws Napi::Error when there is none.
-  static Spellchecker& FromReceiver(napi_env env, napi_value receiver, Population& population);
+  // The native object of a method call's receiver; throws Napi::Error when there is none. The
+  // new target is that of the call: null unless it is a construct call.
+  static Spellchecker& FromReceiver(napi_env env, napi_value receiver, napi_value newTarget,
+                                    Population& population);
 
   Napi::Value IsHunspell(const Napi::CallbackInfo& info);
   Napi::Value SetDictionary(const Napi::CallbackInfo& info);

@@ -6,8 +6,8 @@
 #include "spellchecker/utf_conversion.h"
 #include "spellchecker/windows_text_check_handle.h"
 
-std::atomic<std::int32_t> WindowsSpellBackend::liveWindowsBackends{0};
-bool WindowsSpellBackend::comInitFailed = false;
+thread_local std::int32_t WindowsSpellBackend::liveWindowsBackends = 0;
+thread_local bool WindowsSpellBackend::comInitFailed = false;
 
 namespace {
 
@@ -27,7 +27,7 @@ std::vector<std::string> ReadStrings(IEnumString* strings) {
 }  // namespace
 
 WindowsSpellBackend::WindowsSpellBackend() {
-  if (liveWindowsBackends.fetch_add(1, std::memory_order_seq_cst) + 1 == 1) {
+  if (++liveWindowsBackends == 1) {
     comInitFailed = FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     if (comInitFailed) return;
   }
@@ -53,7 +53,7 @@ WindowsSpellBackend::~WindowsSpellBackend() {
   spellCheckerFactory.Reset();
   globalInterfaceTable.Reset();
   if (mutexInitialized) uv_mutex_destroy(&mutex);
-  if (liveWindowsBackends.fetch_sub(1, std::memory_order_seq_cst) - 1 == 0 && !comInitFailed) {
+  if (--liveWindowsBackends == 0 && !comInitFailed) {
     CoUninitialize();
   }
 }
@@ -189,8 +189,6 @@ bool WindowsSpellBackend::IsUsable() const { return !comInitFailed && spellCheck
 
 uv_mutex_t* WindowsSpellBackend::GetMutex() { return &mutex; }
 
-std::int32_t WindowsSpellBackend::LiveWindowsBackends() {
-  return liveWindowsBackends.load(std::memory_order_seq_cst);
-}
+std::int32_t WindowsSpellBackend::LiveWindowsBackends() { return liveWindowsBackends; }
 
 bool WindowsSpellBackend::ComInitFailed() { return comInitFailed; }

@@ -1,7 +1,6 @@
 // The spell backend over the Windows spell-checking service (COM).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,11 +23,13 @@ class ScopedMutexLock {
   uv_mutex_t* mutex_;
 };
 
-// The first live backend of the process initialises COM (single-threaded apartment) on its
-// thread, and the last one uninitialises it when that initialisation succeeded. Each backend
-// owns the service's factory, its current checker, a reference to the global interface table
-// and the cookie under which the checker is registered there, so that text-check handles can
-// get the checker in their own apartments. Construction never fails: see IsUsable.
+// COM initialisation belongs to a thread: each thread's first live backend initialises COM
+// (single-threaded apartment) there, and that thread's last one uninitialises it when that
+// initialisation succeeded. A backend is made and destroyed on one thread, its Spellchecker's.
+// Each backend owns the service's factory, its current checker, a reference to the global
+// interface table and the cookie under which the checker is registered there, so that
+// text-check handles can get the checker in their own apartments. Construction never fails: see
+// IsUsable.
 class WindowsSpellBackend : public SpellBackend {
  public:
   WindowsSpellBackend();
@@ -52,7 +53,8 @@ class WindowsSpellBackend : public SpellBackend {
   // A handle with its own COM initialisation and its own reference to the checker current now.
   std::unique_ptr<TextCheckHandle> CreateTextCheckHandle() override;
 
-  // True when COM initialised for the first live backend and this backend has the factory.
+  // True when COM initialised for the first live backend of this thread and this backend has
+  // the factory.
   bool IsUsable() const;
   // Guards checkerCookie and the table operations on it.
   uv_mutex_t* GetMutex();
@@ -63,7 +65,7 @@ class WindowsSpellBackend : public SpellBackend {
                                                                   const platform::WideChar* text,
                                                                   std::uint64_t length);
 
-  // Process-wide state, read by the backend factory.
+  // The calling thread's COM state.
   static std::int32_t LiveWindowsBackends();
   static bool ComInitFailed();
 
@@ -75,8 +77,8 @@ class WindowsSpellBackend : public SpellBackend {
   platform::ComPtr<ISpellChecker> spellChecker;  // null: no dictionary
   platform::ComPtr<ISpellCheckerFactory> spellCheckerFactory;
 
-  // Live backends, the one under construction included.
-  static std::atomic<std::int32_t> liveWindowsBackends;
-  // Whether the CoInitializeEx of the construction that made the count 1 failed.
-  static bool comInitFailed;
+  // This thread's live backends, the one under construction included.
+  static thread_local std::int32_t liveWindowsBackends;
+  // Whether the CoInitializeEx of the construction that made this thread's count 1 failed.
+  static thread_local bool comInitFailed;
 };

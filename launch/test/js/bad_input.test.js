@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { loadRenderer } = require('./helpers');
+const { loadRenderer, modulePath, runNode } = require('./helpers');
 
 const launch = loadRenderer();
 const { Spellchecker } = launch;
@@ -112,6 +112,84 @@ test('methods called on something that is not a Spellchecker throw and change no
     }
   }
   stillWorks();
+});
+
+// A construct call's receiver is a new object, which the engine does not check against the
+// class: every method refuses it as not a Spellchecker, whatever Spellcheckers are alive (also
+// right after the only one was collected, with its native object not yet finalised).
+test('methods called as constructors throw, however many Spellcheckers live', () => {
+  const script = `
+    globalThis.navigator = {};
+    // isMisspelled first: a call that throws may run the finalisers that a collection left.
+    const names = ['isMisspelled', ...${JSON.stringify(Object.keys(methods))}.filter((name) => name !== 'isMisspelled')];
+    const [modulePath, fixtures] = ${JSON.stringify([modulePath, fixtures])};
+    const { Spellchecker } = require(modulePath);
+    const ways = {
+      'new': (method) => new method('hello'),
+      'Reflect.construct': (method) => Reflect.construct(method, ['hello']),
+      'a derived class': (method) => new (class extends method {})('hello'),
+      'a proxy': (method) => new (new Proxy(method, {}))('hello'),
+    };
+    const phases = new Set();
+    const wrong = [];
+    const round = (phase) => {
+      phases.add(phase);
+      for (const name of names) {
+        for (const [way, call] of Object.entries(ways)) {
+          let outcome;
+          try {
+            outcome = 'answered ' + typeof call(Spellchecker.prototype[name]);
+          } catch (error) {
+            outcome = error.constructor.name + ': ' + error.message;
+          }
+          if (outcome !== 'Error: Invalid argument') wrong.push([phase, name, way, outcome]);
+        }
+      }
+    };
+    // The checkers live only in this array and in sync helpers, so that no suspended frame of
+    // the async part keeps one.
+    const alive = [];
+    const collected = new Set();
+    const registry = new FinalizationRegistry((name) => collected.add(name));
+    const make = (name) => {
+      const checker = new Spellchecker(true);
+      checker.setDictionary('xx_TEST', fixtures);
+      checker.isMisspelled('hello');
+      registry.register(checker, name);
+      alive.push(checker);
+    };
+    const drop = () => { alive.pop(); };
+    const use = () => { alive[0].isMisspelled('hello'); }; // the one found last again
+    const collect = async (name) => {
+      for (let i = 0; i < 50 && !collected.has(name); i++) {
+        globalThis.gc();
+        if (alive.length === 0) round('the only one dropped and collected');
+        await new Promise(setImmediate);
+      }
+      for (let i = 0; i < 3; i++) await new Promise(setImmediate); // its native object goes
+    };
+    (async () => {
+      make('first');
+      round('one alive');
+      make('second');
+      round('two alive');
+      drop();
+      await collect('second');
+      use();
+      round('one alive again');
+      drop();
+      await collect('first');
+      round('none alive');
+      console.log(JSON.stringify({ collected: [...collected].sort(), phases: [...phases], wrong }));
+    })();
+  `;
+  const run = runNode(['--expose-gc', '-e', script]);
+  assert.equal(run.status, 0, run.stderr);
+  const { collected, phases, wrong } = JSON.parse(run.stdout);
+  assert.deepEqual(collected, ['first', 'second']);
+  assert.deepEqual(phases, ['one alive', 'two alive', 'one alive again',
+    'the only one dropped and collected', 'none alive']);
+  assert.deepEqual(wrong, []);
 });
 
 test('a 10 MB word goes through every method', () => {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,6 +51,29 @@ void OnNewThread(Function&& function) {
   std::thread thread(std::forward<Function>(function));
   thread.join();
 }
+
+// Steps that threads take in a fixed order: Await(n) returns once steps 0 to n - 1 are done,
+// and Done() marks the caller's step done. A step that never comes fails the waiting thread
+// after ten seconds instead of hanging the suite.
+class Steps {
+ public:
+  bool Await(int step) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return done_ >= step; });
+  }
+  void Done() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++done_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int done_ = 0;
+};
 
 // COM interfaces declare no destructor; the object is destroyed only by its own Release.
 #if defined(__GNUC__)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "spellchecker/utf_conversion.h"
 
@@ -27,6 +28,7 @@ struct ScriptedSpellService::State {
 
   std::vector<WideLanguage> languages;  // fixed after construction, but for `added`
   Failures failures;
+  std::function<void()> onFactoryCreation;  // set before the service is used
 
   std::atomic<int> liveObjects{0};
   std::atomic<int> factoriesCreated{0};
@@ -468,6 +470,7 @@ class ClassObject final : public IClassFactory {
     if (ppvObject == nullptr) return E_POINTER;
     *ppvObject = nullptr;
     ++state_->factoriesCreated;
+    if (state_->onFactoryCreation) state_->onFactoryCreation();
     if (pUnkOuter != nullptr) return CLASS_E_NOAGGREGATION;
     if (state_->failures.factoryCreation) return E_FAIL;
     auto* factory = new Factory(state_);
@@ -561,6 +564,10 @@ HRESULT ScriptedSpellService::Registration() const { return registration_; }
 HRESULT ScriptedSpellService::SpyRegistration() const { return spyRegistration_; }
 
 Failures& ScriptedSpellService::failures() { return state_->failures; }
+
+void ScriptedSpellService::OnFactoryCreation(std::function<void()> hook) {
+  state_->onFactoryCreation = std::move(hook);
+}
 
 int ScriptedSpellService::LiveObjects() const { return state_->liveObjects; }
 

@@ -21,6 +21,7 @@
 // start and length in UTF-16 code units. They read the text up to its NUL, as the service does.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,6 +71,10 @@ class ScriptedSpellService {
   HRESULT SpyRegistration() const;
 
   Failures& failures();
+
+  // Runs inside the class object's CreateInstance before the factory is made, on the calling
+  // thread: a test holds a construction there with it. Set it before the service is used.
+  void OnFactoryCreation(std::function<void()> hook);
 
   // Objects made by the service that are still alive: factories, checkers, enumerators, errors.
   int LiveObjects() const;

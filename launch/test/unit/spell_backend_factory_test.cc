@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "com_test_support.h"
 #include "platform/process.h"
@@ -40,7 +42,7 @@ TEST_F(SpellBackendFactoryTest, ComInitialisationFailureGivesHunspellAndCreatesN
   scripted::ScriptedSpellService service(Languages());
   ASSERT_EQ(service.Registration(), S_OK);
 
-  std::unique_ptr<SpellBackend> backend = CreateSpellBackend();
+  std::unique_ptr<SpellBackend> backend = CreateSpellBackend(false);
   EXPECT_TRUE(backend->IsHunspell());
   EXPECT_TRUE(WindowsSpellBackend::ComInitFailed());
   EXPECT_EQ(service.FactoriesCreated(), 0);
@@ -49,7 +51,7 @@ TEST_F(SpellBackendFactoryTest, ComInitialisationFailureGivesHunspellAndCreatesN
 }
 
 TEST_F(SpellBackendFactoryTest, MissingServiceGivesHunspell) {
-  std::unique_ptr<SpellBackend> backend = CreateSpellBackend();
+  std::unique_ptr<SpellBackend> backend = CreateSpellBackend(false);
   EXPECT_TRUE(backend->IsHunspell());
   EXPECT_FALSE(WindowsSpellBackend::ComInitFailed());
   EXPECT_EQ(CurrentApartment(), Apartment::kNone) << "the discarded backend left COM initialised";
@@ -57,18 +59,18 @@ TEST_F(SpellBackendFactoryTest, MissingServiceGivesHunspell) {
   ScopedComInit apartment(COINIT_APARTMENTTHREADED);
   scripted::ScriptedSpellService service(Languages());
   service.failures().factoryCreation = true;
-  EXPECT_TRUE(CreateSpellBackend()->IsHunspell());
+  EXPECT_TRUE(CreateSpellBackend(false)->IsHunspell());
   EXPECT_EQ(service.FactoriesCreated(), 1);
 }
 
 TEST_F(SpellBackendFactoryTest, PreferenceGivesHunspellAfterTheWindowsBackendWasMade) {
   ScopedComInit apartment(COINIT_APARTMENTTHREADED);
   scripted::ScriptedSpellService service(Languages());
-  // Only presence counts, whatever the value.
-  platform::SetEnvironmentValue(kPreferHunspell, "0");
 
-  std::unique_ptr<SpellBackend> backend = CreateSpellBackend();
+  std::unique_ptr<SpellBackend> backend = CreateSpellBackend(true);
   EXPECT_TRUE(backend->IsHunspell());
+  const char* recorded = std::getenv(kPreferHunspell);
+  EXPECT_STREQ(recorded, "true") << "the choice is not where the process environment shows it";
   EXPECT_EQ(service.FactoriesCreated(), 1) << "the Windows backend is made before the variable is read";
   EXPECT_EQ(service.LiveObjects(), 0) << "the set-aside backend released its factory";
   EXPECT_EQ(WindowsSpellBackend::LiveWindowsBackends(), 0);
@@ -79,15 +81,17 @@ TEST_F(SpellBackendFactoryTest, PreferenceGivesHunspellAfterTheWindowsBackendWas
 TEST_F(SpellBackendFactoryTest, UsableServiceWithoutPreferenceGivesTheWindowsBackend) {
   ScopedComInit apartment(COINIT_APARTMENTTHREADED);
   scripted::ScriptedSpellService service(Languages());
+  platform::SetEnvironmentValue(kPreferHunspell, "1");  // from outside: removed, not obeyed
   {
-    std::unique_ptr<SpellBackend> first = CreateSpellBackend();
+    std::unique_ptr<SpellBackend> first = CreateSpellBackend(false);
     EXPECT_FALSE(first->IsHunspell());
+    EXPECT_EQ(std::getenv(kPreferHunspell), nullptr);
     EXPECT_TRUE(first->SetDictionary("en_US", "."));
     EXPECT_TRUE(first->IsMisspelled("teh"));
 
     // A second one while the first lives makes no COM initialisation of its own, and is kept
     // because the first one's succeeded.
-    std::unique_ptr<SpellBackend> second = CreateSpellBackend();
+    std::unique_ptr<SpellBackend> second = CreateSpellBackend(false);
     EXPECT_FALSE(second->IsHunspell());
     EXPECT_EQ(WindowsSpellBackend::LiveWindowsBackends(), 2);
   }
@@ -99,14 +103,43 @@ TEST_F(SpellBackendFactoryTest, UsableServiceWithoutPreferenceGivesTheWindowsBac
 TEST_F(SpellBackendFactoryTest, EveryBackendGoneTheNextConstructionInitialisesAgain) {
   {
     ScopedComInit multithreaded(COINIT_MULTITHREADED);
-    EXPECT_TRUE(CreateSpellBackend()->IsHunspell());
+    EXPECT_TRUE(CreateSpellBackend(false)->IsHunspell());
     EXPECT_TRUE(WindowsSpellBackend::ComInitFailed());
   }
   ScopedComInit apartment(COINIT_APARTMENTTHREADED);
   scripted::ScriptedSpellService service(Languages());
-  std::unique_ptr<SpellBackend> backend = CreateSpellBackend();
+  std::unique_ptr<SpellBackend> backend = CreateSpellBackend(false);
   EXPECT_FALSE(WindowsSpellBackend::ComInitFailed());
   EXPECT_FALSE(backend->IsHunspell());
+}
+
+}  // namespace
+
+namespace {
+
+// Two constructions at once on two threads, one asking for Hunspell and one not, each against
+// the service of its own apartment. Both are held in the service's factory creation, the slow
+// middle of a construction, until both have made their choice: each must still get its own.
+TEST_F(SpellBackendFactoryTest, ConcurrentConstructionsEachGetTheirOwnChoice) {
+  for (int round = 0; round < 10; ++round) {
+    comtest::Steps arrivals;
+    bool right[2] = {false, false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+      const bool prefer = (i == round % 2);
+      threads.emplace_back([&, i, prefer] {
+        ScopedComInit own(COINIT_APARTMENTTHREADED);
+        scripted::ScriptedSpellService service(Languages());
+        service.OnFactoryCreation([&] {
+          arrivals.Done();
+          arrivals.Await(2);
+        });
+        right[i] = CreateSpellBackend(prefer)->IsHunspell() == prefer;
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_TRUE(right[0] && right[1]) << "round " << round << ": a construction got the other's backend";
+  }
 }
 
 }  // namespace

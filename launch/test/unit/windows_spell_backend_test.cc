@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "com_test_support.h"
@@ -95,6 +96,85 @@ TEST_F(WindowsSpellBackendLifecycle, ApartmentModelFailureMakesEveryLiveBackendU
   EXPECT_EQ(CurrentApartment(), Apartment::kSingleThreaded);
   next.reset();
   EXPECT_EQ(CurrentApartment(), Apartment::kNone);
+}
+
+// --- COM initialisation is each thread's own --------------------------------------------------
+
+using comtest::Steps;
+
+// Main thread: backend A lives while thread T, which its host put in the multithreaded
+// apartment, makes backend B; A goes first, then B. Neither may touch the other thread's COM.
+TEST_F(WindowsSpellBackendLifecycle, BackendsOnTwoThreadsLeaveEachThreadAsItWas) {
+  Steps steps;
+  HRESULT hostInit = E_FAIL;
+  bool usableOnT = true;
+  Apartment tAfterAll = Apartment::kNone;
+  std::thread t([&] {
+    ScopedComInit host(COINIT_MULTITHREADED);
+    hostInit = host.result();
+    if (!steps.Await(1)) return;
+    auto b = std::make_unique<WindowsSpellBackend>();  // its CoInitializeEx: the other model
+    usableOnT = b->IsUsable();
+    steps.Done();
+    if (!steps.Await(3)) return;
+    b.reset();
+    tAfterAll = CurrentApartment();
+    steps.Done();
+  });
+  auto a = std::make_unique<WindowsSpellBackend>();
+  steps.Done();
+  ASSERT_TRUE(steps.Await(2));
+  a.reset();
+  const Apartment mainAfterA = CurrentApartment();
+  steps.Done();
+  ASSERT_TRUE(steps.Await(4));
+  t.join();
+
+  EXPECT_EQ(hostInit, S_OK);
+  EXPECT_FALSE(usableOnT) << "a backend in a thread of the other model counted as usable";
+  EXPECT_EQ(tAfterAll, Apartment::kMultithreaded) << "the host's initialisation of T was undone";
+  EXPECT_EQ(mainAfterA, Apartment::kNone) << "A's initialisation of the main thread was never balanced";
+}
+
+// A backend made on a new thread while another thread's backend lives initialises COM there,
+// and gives it back when it goes.
+TEST_F(WindowsSpellBackendLifecycle, SecondThreadsBackendInitialisesItsOwnThread) {
+  auto a = std::make_unique<WindowsSpellBackend>();
+  Apartment whileAlive = Apartment::kNone;
+  Apartment afterwards = Apartment::kSingleThreaded;
+  comtest::OnNewThread([&] {
+    auto b = std::make_unique<WindowsSpellBackend>();
+    whileAlive = CurrentApartment();
+    b.reset();
+    afterwards = CurrentApartment();
+  });
+  EXPECT_EQ(whileAlive, Apartment::kSingleThreaded) << "B runs on a thread without COM";
+  EXPECT_EQ(afterwards, Apartment::kNone);
+  EXPECT_EQ(CurrentApartment(), Apartment::kSingleThreaded) << "B's end touched A's thread";
+  a.reset();
+  EXPECT_EQ(CurrentApartment(), Apartment::kNone);
+}
+
+// A failed initialisation makes that thread's backends unusable, not another thread's.
+TEST_F(WindowsSpellBackendLifecycle, FailureBelongsToTheThreadThatFailed) {
+  ScopedComInit multithreaded(COINIT_MULTITHREADED);
+  auto failed = std::make_unique<WindowsSpellBackend>();
+  ASSERT_FALSE(failed->IsUsable());
+  bool usable = false;
+  bool checks = false;
+  comtest::OnNewThread([&] {
+    ScopedComInit own(COINIT_APARTMENTTHREADED);
+    scripted::ScriptedSpellService service(Languages());
+    ASSERT_EQ(service.Registration(), S_OK);
+    WindowsSpellBackend backend;
+    usable = backend.IsUsable();
+    checks = backend.SetDictionary("en-US", "") && backend.IsMisspelled("teh");
+  });
+  EXPECT_TRUE(usable) << "the main thread's failure made another thread's backend unusable";
+  EXPECT_TRUE(checks);
+  EXPECT_FALSE(failed->IsUsable());
+  failed.reset();
+  EXPECT_EQ(CurrentApartment(), Apartment::kMultithreaded);
 }
 
 // --- With the scripted service --------------------------------------------------------------------
