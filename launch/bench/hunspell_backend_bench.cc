@@ -3,6 +3,8 @@
 //   IsMisspelled       per word, against a loop of Hunspell::spell over the same words
 //   FindMisspellings   per code unit of a long text, against a loop of Hunspell::spell over the
 //                      same words split beforehand (spans collected the same way)
+//   FromUtf8           per word, the conversion of Polish words into ISO 8859-2 that an 8-bit
+//                      dictionary costs each word, against copying the same UTF-8 bytes
 //
 // Every allocation in the process is counted (the global operator new below; nothing here is
 // over-aligned), the library's own too: the backend's share is the difference between a
@@ -16,10 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "spellchecker/dictionary_encoding.h"
 #include "spellchecker/hunspell_backend.h"
 
 // --- Allocation count --------------------------------------------------------------------------
@@ -244,9 +249,42 @@ void BM_FindMisspellings(benchmark::State& state) {
       static_cast<double>(c.longWide.size()), static_cast<double>(c.longWords.size()));
 }
 
+// Polish words in UTF-8, most with letters beyond ASCII.
+const char* const kPolishWords[] = {
+    "źródło", "zażółć", "gęślą", "jaźń",    "wiosną", "łąka",   "pszczoła", "miód",  "ścieżka",
+    "górą",   "rzeka",  "płynie", "między", "drzewa", "słońce", "świeci",   "nad",   "ogród",
+    "dzień",  "będzie", "ciepły", "wieczór", "cisza", "księżyc", "gwiazdy", "nocą",  "żółty",
+};
+
+// Units are words: the conversion into the dictionary's set against a copy of the UTF-8 bytes.
+void BM_FromUtf8(benchmark::State& state) {
+  const std::optional<DictionaryEncoding> set = DictionaryEncoding::ForSet("ISO8859-2");
+  if (!set) {
+    state.SkipWithError("no conversion for ISO8859-2 here");
+    return;
+  }
+  std::vector<std::string> words(std::begin(kPolishWords), std::end(kPolishWords));
+  std::string out;
+  RunPair(
+      state,
+      [&] {
+        for (const std::string& word : words) {
+          benchmark::DoNotOptimize(set->FromUtf8(word.data(), word.size(), out));
+        }
+      },
+      [&] {
+        for (const std::string& word : words) {
+          out.assign(word);
+          benchmark::DoNotOptimize(out.data());
+        }
+      },
+      static_cast<double>(words.size()), static_cast<double>(words.size()));
+}
+
 constexpr int kRepetitions = 10;
 BENCHMARK(BM_IsMisspelled)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK(BM_FindMisspellings)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_FromUtf8)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 // --- Summary ---------------------------------------------------------------------------------
 
@@ -292,6 +330,12 @@ void PrintSummary(const SummaryReporter& reporter) {
               "FindMisspellings' own: %+.1f per call, %.6f per word\n",
               t["allocs/word"], t["base allocs/word"], t["own allocs/call"],
               t["own allocs/call"] / static_cast<double>(c.longWords.size()));
+  const auto convert = reporter.medians.find("BM_FromUtf8");
+  if (convert == reporter.medians.end()) return;
+  std::map<std::string, double> u = convert->second;
+  std::printf("  FromUtf8 (Polish, ISO 8859-2) %6.1f ns/word   a copy of the UTF-8 %6.1f ns/word;"
+              " allocations per word %.4f and %.4f\n",
+              u["ns/unit"], u["base ns/unit"], u["allocs/word"], u["base allocs/word"]);
 }
 
 }  // namespace

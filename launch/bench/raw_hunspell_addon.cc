@@ -4,7 +4,8 @@
 //
 //   open(affix, dictionary)       loads the dictionary of the loops
 //   openFloor(affix, dictionary)  loads the dictionary of floor()
-//   setWords(words)               the word list of the loops (an array of strings)
+//   setWords(words)               the word list of the loops (an array of strings, as UTF-8,
+//                                 or of Buffers, as their bytes)
 //   spell(rounds)                 Hunspell::spell over the list, rounds times; answers the count
 //                                 of misspelled words per round
 //   suggest(first, count)         Hunspell::suggest for words [first, first + count); answers the
@@ -100,6 +101,18 @@ napi_value Load(napi_env env, napi_callback_info info) {
   return nullptr;
 }
 
+// A string as UTF-8, or a Buffer's bytes as they are.
+bool ReadWord(napi_env env, napi_value value, std::string* out) {
+  bool buffer = false;
+  if (!Ok(env, napi_is_buffer(env, value, &buffer), "napi_is_buffer")) return false;
+  if (!buffer) return ReadString(env, value, out);
+  void* data = nullptr;
+  std::size_t length = 0;
+  if (!Ok(env, napi_get_buffer_info(env, value, &data, &length), "a Buffer")) return false;
+  out->assign(static_cast<const char*>(data), length);
+  return true;
+}
+
 napi_value SetWords(napi_env env, napi_callback_info info) {
   napi_value list;
   State* state = nullptr;
@@ -112,7 +125,7 @@ napi_value SetWords(napi_env env, napi_callback_info info) {
   for (std::uint32_t i = 0; i < length; ++i) {
     napi_value element;
     if (!Ok(env, napi_get_element(env, list, i, &element), "napi_get_element") ||
-        !ReadString(env, element, &words[i])) {
+        !ReadWord(env, element, &words[i])) {
       return nullptr;
     }
   }

@@ -8,7 +8,9 @@
 // sample to sample (see compare()). A repetition's ratio is the median of its samples' ratios; the
 // median and the range of the repetitions are printed. The floor is a plain Node-API function of
 // the add-on (the word read into a stack buffer, Hunspell::spell, a boolean, over a dictionary
-// object of its own as the module has): what any binding costs over the library.
+// object of its own as the module has): what any binding costs over the library. Last, the same
+// comparison of isMisspelled with an 8-bit dictionary (pl_PL, when installed), where the module
+// converts each word into the dictionary's set and the library gets it converted already.
 //
 // Load time, memory and per-word figures of each engine come from a fresh process of its own; they
 // are printed side by side and never divided.
@@ -26,6 +28,8 @@ const affixFile = path.join(dictionaries, 'en_US.aff');
 const dictionaryFile = path.join(dictionaries, 'en_US.dic');
 const wordsFile = path.join(__dirname, 'words.txt');
 const words = fs.readFileSync(wordsFile, 'utf8').split('\n').filter(Boolean);
+// An 8-bit dictionary beside en_US: Debian's pl_PL, in ISO 8859-2.
+const eightBit = { language: 'pl_PL', set: 'ISO8859-2', decoder: new TextDecoder('iso-8859-2') };
 
 const REPETITIONS = 9;
 const SPELL = { samples: 6, rounds: 4 };       // a sample: `rounds` passes over the list
@@ -78,6 +82,26 @@ function compare({ raw, variants, samples, units, before = () => {} }) {
     sampleRatios.forEach((list, v) => results[v].ratios.push(median(list)));
   }
   return { rawPerCall, results };
+}
+
+// 1000 words of the 8-bit dictionary's own file, those with a letter beyond ASCII, one in ten
+// with a letter dropped: as the file's bytes for the library, as text for the module. Null when
+// the dictionary is not installed.
+function eightBitWords() {
+  const file = path.join(dictionaries, `${eightBit.language}.dic`);
+  if (!fs.existsSync(file)) return null;
+  // latin1 keeps each byte as one character of the same number.
+  const entries = fs.readFileSync(file).toString('latin1').split('\n').slice(1)
+    .map((line) => line.replace(/\r$/, '').split('/')[0])
+    .filter((entry) => /^[a-zA-Z\x80-\xff]+$/.test(entry) && /[\x80-\xff]/.test(entry));
+  const step = Math.floor(entries.length / 1000);
+  const bytes = [];
+  for (let i = 0; i < 1000; i++) {
+    let entry = entries[i * step];
+    if (i % 10 === 0) entry = entry.slice(0, entry.length >> 1) + entry.slice((entry.length >> 1) + 1);
+    bytes.push(Buffer.from(entry, 'latin1'));
+  }
+  return { bytes, text: bytes.map((b) => eightBit.decoder.decode(b)) };
 }
 
 function inProcess() {
@@ -162,7 +186,36 @@ function inProcess() {
   });
   raw.drop();
 
-  return { spell, suggest, construct, flagged: flagged.raw };
+  // The 8-bit dictionary, last: the library's loops take it over. The module converts each word
+  // into the dictionary's set; the library gets the bytes already converted.
+  let spell8 = null;
+  const sample = eightBitWords();
+  if (sample) {
+    const stem = path.join(dictionaries, eightBit.language);
+    raw.open(`${stem}.aff`, `${stem}.dic`);
+    raw.setWords(sample.bytes);
+    const checker8 = new Spellchecker(true);
+    if (!checker8.setDictionary(eightBit.language, dictionaries)) throw new Error('no pl_PL');
+    const flagged8 = sample.text.filter((w) => checker8.isMisspelled(w)).length;
+    if (flagged8 !== raw.spell(1)) throw new Error(`${eightBit.language}: flagged words disagree`);
+    const moduleSpell8 = () => {
+      let n = 0;
+      for (let r = 0; r < SPELL.rounds; r++) {
+        for (let i = 0; i < sample.text.length; i++) if (checker8.isMisspelled(sample.text[i])) n++;
+      }
+      return n;
+    };
+    for (let i = 0; i < 10; i++) { moduleSpell8(); raw.spell(SPELL.rounds); }
+    spell8 = compare({
+      raw: () => raw.spell(SPELL.rounds),
+      variants: [{ run: moduleSpell8 }],
+      samples: SPELL.samples,
+      units: () => SPELL.rounds * sample.text.length,
+    });
+    spell8.flagged = flagged8;
+  }
+
+  return { spell, suggest, construct, spell8, flagged: flagged.raw };
 }
 
 // --- Each engine in a process of its own: `node spellchecker_bench.js --engine NAME` -----------
@@ -238,7 +291,7 @@ function duration(ns) {
 }
 
 function main() {
-  const { spell, suggest, construct, flagged } = inProcess();
+  const { spell, suggest, construct, spell8, flagged } = inProcess();
   const rows = [];
   const add = (name, perCall, result, goal) => {
     const ratios = result && result.ratios;
@@ -254,9 +307,17 @@ function main() {
   add('getCorrectionsForMisspelling', suggest.results[0].perCall, suggest.results[0], '<= 1.02');
   add('new Hunspell (en_US)', construct.rawPerCall);
   add('setDictionary', construct.results[0].perCall, construct.results[0], '<= 1.05');
+  if (spell8) {
+    add(`Hunspell::spell, ${eightBit.language}, bytes`, spell8.rawPerCall);
+    add(`isMisspelled, ${eightBit.language}`, spell8.results[0].perCall, spell8.results[0]);
+  }
 
   console.log(`en_US from ${dictionaries}; ${words.length} words of bench/words.txt, ${flagged} ` +
     'of them misspelled\n');
+  console.log(spell8 ? `${eightBit.language} (${eightBit.set}) from ${dictionaries}: 1000 words of ` +
+    `its own with letters beyond ASCII, ${spell8.flagged} of them misspelled; the library gets ` +
+    'them in its set, the module as text\n' : `no ${eightBit.language} in ${dictionaries}: no ` +
+    '8-bit rows (Debian package hunspell-pl)\n');
   console.log('In one process, sample by sample beside Hunspell called directly: ratio to it = ' +
     `median of ${REPETITIONS} repetitions, [range] of the repetitions`);
   const header = ['', 'per call', 'ratio', '[range]', 'goal'];

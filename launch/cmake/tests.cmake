@@ -43,8 +43,20 @@ target_include_directories(launch_scripted_spell_service PUBLIC test/unit)
 target_link_libraries(launch_scripted_spell_service PUBLIC launch_core)
 target_compile_options(launch_scripted_spell_service PRIVATE ${LAUNCH_WARNINGS})
 
+# The byte tables of Hunspell's 8-bit sets, from Python's codecs, for dictionary_encoding_test.cc.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/generated/charset_tables.inc"
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/test/unit/charset_tables.py"
+          "${CMAKE_BINARY_DIR}/generated/charset_tables.inc"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test/unit/charset_tables.py"
+  COMMENT "Writing the byte tables of the 8-bit sets"
+  VERBATIM)
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/generated")
+
 add_executable(launch_unit_tests
+  "${CMAKE_BINARY_DIR}/generated/charset_tables.inc"
   test/unit/com_runtime_test.cc
+  test/unit/dictionary_encoding_test.cc
   test/unit/utf_conversion_test.cc
   test/unit/module_binary_test.cc
   test/unit/string_type_test.cc
@@ -66,6 +78,7 @@ endif()
 target_link_libraries(launch_unit_tests PRIVATE launch_core launch_scripted_spell_service
   GTest::gtest_main ${CMAKE_DL_LIBS})
 target_compile_options(launch_unit_tests PRIVATE ${LAUNCH_WARNINGS})
+target_include_directories(launch_unit_tests PRIVATE "${CMAKE_BINARY_DIR}/generated")
 set(launch_fixtures_dir "${CMAKE_CURRENT_SOURCE_DIR}/test/fixtures")
 set(launch_system_dictionary_dir "/usr/share/hunspell")
 set(launch_module_path "$<TARGET_FILE:launch>")

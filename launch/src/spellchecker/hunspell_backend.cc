@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,15 +68,6 @@ unsigned char Classify(platform::WideChar unit) {
 }
 
 // --- Words toward the library -----------------------------------------------------------------
-
-// The library's string calls take the whole string; a word reaches it only up to its first NUL,
-// as a C string would. Copies only when there is a NUL to cut at.
-const std::string& UpToNul(const std::string& word, std::string& cut) {
-  const std::size_t nul = word.find('\0');
-  if (nul == std::string::npos) return word;
-  cut.assign(word, 0, nul);
-  return cut;
-}
 
 // False when the language holds "/", "\" or ":" (its files would lie outside the directory) or
 // either argument holds a NUL (the path would end before its extension).
@@ -140,9 +133,31 @@ bool HunspellBackend::SetDictionary(const std::string& language, const std::stri
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(paths.dictionary.c_str(), "r"));
     if (!file) return false;
   }
-  const std::lock_guard<std::mutex> lock(DictionaryLifetimeMutex());
-  dictionary = std::make_unique<Hunspell>(paths.affix.c_str(), paths.dictionary.c_str(), nullptr);
+  std::unique_ptr<Hunspell> loaded;
+  {
+    const std::lock_guard<std::mutex> lock(DictionaryLifetimeMutex());
+    loaded = std::make_unique<Hunspell>(paths.affix.c_str(), paths.dictionary.c_str(), nullptr);
+  }
+  // The set as the library read it: the affix file's SET, or its default.
+  const std::optional<DictionaryEncoding> set =
+      DictionaryEncoding::ForSet(loaded->get_dict_encoding());
+  if (!set) {
+    DropDictionary(loaded);
+    return false;
+  }
+  encoding = *set;
+  dictionary = std::move(loaded);
   return true;
+}
+
+// The library's string calls take the whole string; a word reaches it only up to its first NUL,
+// as a C string would.
+const std::string* HunspellBackend::InDictionarySet(const std::string& word,
+                                                    std::string& scratch) const {
+  const std::size_t nul = word.find('\0');
+  if (encoding.IsUtf8() && nul == std::string::npos) return &word;
+  const std::size_t length = nul == std::string::npos ? word.size() : nul;
+  return encoding.FromUtf8(word.data(), length, scratch) ? &scratch : nullptr;
 }
 
 std::vector<std::string> HunspellBackend::GetAvailableDictionaries(const std::string&) {
@@ -151,14 +166,26 @@ std::vector<std::string> HunspellBackend::GetAvailableDictionaries(const std::st
 
 std::vector<std::string> HunspellBackend::GetCorrectionsForMisspelling(const std::string& word) {
   if (!dictionary) return {};
-  std::string cut;
-  return dictionary->suggest(UpToNul(word, cut));
+  std::string scratch;
+  const std::string* bytes = InDictionarySet(word, scratch);
+  if (bytes == nullptr) return {};
+  std::vector<std::string> suggestions = dictionary->suggest(*bytes);
+  if (encoding.IsUtf8()) return suggestions;
+  // A suggestion with a byte that the set leaves undefined has no text to show: it is dropped.
+  std::vector<std::string> converted;
+  converted.reserve(suggestions.size());
+  for (const std::string& suggestion : suggestions) {
+    std::string text;
+    if (encoding.ToUtf8(suggestion, text)) converted.push_back(std::move(text));
+  }
+  return converted;
 }
 
 bool HunspellBackend::IsMisspelled(const std::string& word) {
   if (!dictionary) return false;
-  std::string cut;
-  return !dictionary->spell(UpToNul(word, cut));
+  std::string scratch;
+  const std::string* bytes = InDictionarySet(word, scratch);
+  return bytes == nullptr || !dictionary->spell(*bytes);
 }
 
 bool HunspellBackend::IsHunspell() {
@@ -177,13 +204,25 @@ std::vector<MisspellingSpan> HunspellBackend::FindMisspellings(const platform::W
   word.reserve(kWordBufferSize - 1);
 
   // Judges the word of units [start, end). A word too long for a 32-bit count is never encoded:
-  // it stays the empty string, which the library judges correct.
+  // it stays the empty string, which the library judges correct. So does a word whose form in
+  // the dictionary's set does not fit the buffer; one that the set cannot hold is misspelled.
   auto endWord = [&](std::uint64_t start, std::uint64_t end) {
     const std::uint64_t count = end - start;
     if (count > kMaxEncodeCount) return;
-    if (!encoder.Encode(buffer, kWordBufferSize, text + static_cast<std::size_t>(start),
-                        static_cast<std::int32_t>(count))) {
-      return;
+    const platform::WideChar* source = text + static_cast<std::size_t>(start);
+    const auto units = static_cast<std::int32_t>(count);
+    if (encoding.IsUtf8()) {
+      if (!encoder.Encode(buffer, kWordBufferSize, source, units)) return;
+    } else {
+      switch (encoding.Encode(buffer, kWordBufferSize, source, units)) {
+        case DictionaryEncoding::WordForm::kWritten:
+          break;
+        case DictionaryEncoding::WordForm::kTooLong:
+          return;
+        case DictionaryEncoding::WordForm::kUnrepresentable:
+          spans.push_back({start, end});
+          return;
+      }
     }
     word.assign(buffer);
     if (!dictionary->spell(word)) spans.push_back({start, end});
@@ -225,12 +264,12 @@ std::vector<MisspellingSpan> HunspellBackend::FindMisspellings(const platform::W
 
 void HunspellBackend::Add(const std::string& word) {
   if (!dictionary) return;
-  std::string cut;
-  dictionary->add(UpToNul(word, cut));
+  std::string scratch;
+  if (const std::string* bytes = InDictionarySet(word, scratch)) dictionary->add(*bytes);
 }
 
 void HunspellBackend::Remove(const std::string& word) {
   if (!dictionary) return;
-  std::string cut;
-  dictionary->remove(UpToNul(word, cut));
+  std::string scratch;
+  if (const std::string* bytes = InDictionarySet(word, scratch)) dictionary->remove(*bytes);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "spellchecker/dictionary_encoding.h"
 #include "spellchecker/spell_backend.h"
 
 class Hunspell;
@@ -29,8 +30,11 @@ struct DictionaryPaths {
 };
 DictionaryPaths MakeDictionaryPaths(const std::string& language, const std::string& directory);
 
-// Holds at most one dictionary, none at first. Words reach the library as they are, up to their
-// first NUL; additions and removals live in memory until the dictionary is dropped.
+// Holds at most one dictionary, none at first. Words reach the library up to their first NUL, in
+// the character set that the dictionary's affix file declares (unchanged for UTF-8), and its
+// suggestions come back as UTF-8. A word with a character that the set cannot hold is not in the
+// dictionary: it is misspelled and has no suggestions, and adding or removing it does nothing.
+// Additions and removals live in memory until the dictionary is dropped.
 class HunspellBackend : public SpellBackend {
  public:
   HunspellBackend();
@@ -40,7 +44,8 @@ class HunspellBackend : public SpellBackend {
   // Drops the current dictionary, then loads the pair named by language and directory when the
   // dictionary file can be opened for reading. A language holding "/", "\" or ":", or a NUL in
   // either argument, would name files outside the directory: such a call opens nothing and
-  // answers false.
+  // answers false. So does a dictionary in a set that DictionaryEncoding does not convert: it is
+  // loaded, then dropped.
   bool SetDictionary(const std::string& language, const std::string& directory) override;
   // Always empty: the directory is not read.
   std::vector<std::string> GetAvailableDictionaries(const std::string& directory) override;
@@ -48,7 +53,8 @@ class HunspellBackend : public SpellBackend {
   bool IsMisspelled(const std::string& word) override;
   bool IsHunspell() override;
   // Splits the text into words itself. A word is judged only when a code unit inside the counted
-  // text ends it: count a terminating NUL to have the last word judged.
+  // text ends it (count a terminating NUL to have the last word judged), and only when its form
+  // in the dictionary's set fits in 255 bytes.
   std::vector<MisspellingSpan> FindMisspellings(const platform::WideChar* text,
                                                 std::uint64_t length) override;
   void Add(const std::string& word) override;
@@ -56,6 +62,11 @@ class HunspellBackend : public SpellBackend {
   ~HunspellBackend() override;
 
  private:
+  // The word as the dictionary's bytes, up to its first NUL: the word itself for UTF-8 when it
+  // holds no NUL, else a form made in `scratch`. Null when the set cannot hold the word.
+  const std::string* InDictionarySet(const std::string& word, std::string& scratch) const;
+
   std::unique_ptr<Hunspell> dictionary;
+  DictionaryEncoding encoding;  // the current dictionary's set
   Utf16ToUtf8Encoder encoder;
 };

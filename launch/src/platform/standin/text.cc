@@ -1,8 +1,15 @@
 #include "platform/standin/text.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -53,11 +60,11 @@ char32_t DecodeUtf8(const unsigned char* s, std::size_t n, std::size_t* used) {
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-}  // namespace
+// --- UTF-8 -------------------------------------------------------------------------------------
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
-                        LPWSTR destination, int destinationCapacity) {
-  if (codePage != CP_UTF8 || flags != 0 || source == nullptr || sourceLength == 0 ||
+int Utf8ToWide(DWORD flags, LPCSTR source, int sourceLength, LPWSTR destination,
+               int destinationCapacity) {
+  if (flags != 0 || source == nullptr || sourceLength == 0 ||
       sourceLength < -1 || destinationCapacity < 0 ||
       (destination == nullptr && destinationCapacity != 0)) {
     return 0;
@@ -93,11 +100,10 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLen
              : static_cast<int>(written);
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
-                        LPSTR destination, int destinationCapacity, LPCSTR defaultChar,
-                        LPBOOL usedDefaultChar) {
+int WideToUtf8(DWORD flags, LPCWSTR source, int sourceLength, LPSTR destination,
+               int destinationCapacity, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
   // CP_UTF8 takes neither a default character nor the flag that reports its use.
-  if (codePage != CP_UTF8 || flags != 0 || source == nullptr || sourceLength == 0 ||
+  if (flags != 0 || source == nullptr || sourceLength == 0 ||
       sourceLength < -1 || destinationCapacity < 0 ||
       (destination == nullptr && destinationCapacity != 0) || defaultChar != nullptr ||
       usedDefaultChar != nullptr) {
@@ -145,4 +151,214 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
   return written > static_cast<std::size_t>(std::numeric_limits<int>::max())
              ? 0
              : static_cast<int>(written);
+}
+
+// --- 8-bit code pages, over iconv ------------------------------------------------------------
+
+struct CodePageName {
+  UINT codePage;
+  const char* name;  // iconv's
+};
+constexpr CodePageName kCodePages[] = {
+    {28591, "ISO-8859-1"}, {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"}, {20866, "KOI8-R"},
+    {21866, "KOI8-U"},     {1251, "CP1251"},       {874, "TIS-620"},
+};
+
+// WCHAR in the machine's byte order.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr char kWide[] = "UTF-16BE";
+#else
+constexpr char kWide[] = "UTF-16LE";
+#endif
+
+const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+// Bytes of output per iconv call.
+constexpr std::size_t kChunk = 256;
+
+// A descriptor keeps conversion state and serves one thread at a time: each thread opens its own,
+// one pair per code page, and closes them when it ends.
+class Descriptors {
+ public:
+  Descriptors() = default;
+  Descriptors(const Descriptors&) = delete;
+  Descriptors& operator=(const Descriptors&) = delete;
+  ~Descriptors() {
+    for (Pair& pair : pairs_) {
+      if (pair.toWide != kNoDescriptor) iconv_close(pair.toWide);
+      if (pair.fromWide != kNoDescriptor) iconv_close(pair.fromWide);
+    }
+  }
+
+  // The code page's descriptor toward UTF-16, or from it; kNoDescriptor when iconv has none.
+  iconv_t Get(UINT codePage, bool toWide) {
+    for (std::size_t i = 0; i < std::size(kCodePages); ++i) {
+      if (kCodePages[i].codePage != codePage) continue;
+      Pair& pair = pairs_[i];
+      iconv_t& descriptor = toWide ? pair.toWide : pair.fromWide;
+      if (descriptor == kNoDescriptor) {
+        descriptor = toWide ? iconv_open(kWide, kCodePages[i].name)
+                            : iconv_open(kCodePages[i].name, kWide);
+      }
+      if (descriptor != kNoDescriptor) iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+      return descriptor;
+    }
+    return kNoDescriptor;
+  }
+
+ private:
+  struct Pair {
+    iconv_t toWide = kNoDescriptor;
+    iconv_t fromWide = kNoDescriptor;
+  };
+  Pair pairs_[std::size(kCodePages)];
+};
+
+Descriptors& ThreadDescriptors() {
+  thread_local Descriptors descriptors;
+  return descriptors;
+}
+
+// Collects output as the Windows functions count it: with a capacity of 0 it only counts;
+// otherwise false once the output would not fit.
+template <typename Unit>
+class Output {
+ public:
+  Output(Unit* destination, int capacity)
+      : destination_(destination), capacity_(static_cast<std::size_t>(capacity)) {}
+  bool Put(const Unit* units, std::size_t count) {
+    if (capacity_ != 0) {
+      if (capacity_ - written_ < count) return false;
+      std::copy(units, units + count, destination_ + written_);
+    }
+    written_ += count;
+    return true;
+  }
+  int Written() const {
+    return written_ > static_cast<std::size_t>(std::numeric_limits<int>::max())
+               ? 0
+               : static_cast<int>(written_);
+  }
+
+ private:
+  Unit* destination_;
+  std::size_t capacity_;
+  std::size_t written_ = 0;
+};
+
+// Converts n input bytes with the descriptor, handing each piece of output to `put` and each
+// input byte that iconv refuses (EILSEQ, or a sequence cut short at the end) to `refused`, which
+// answers how many input bytes to skip, or 0 to fail the call. False on failure.
+template <typename Put, typename Refused>
+bool Convert(iconv_t descriptor, const char* input, std::size_t n, Put put, Refused refused) {
+  char* in = const_cast<char*>(input);
+  std::size_t inLeft = n;
+  char chunk[kChunk];
+  while (inLeft > 0) {
+    char* out = chunk;
+    std::size_t outLeft = sizeof chunk;
+    const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
+    if (out != chunk && !put(chunk, static_cast<std::size_t>(out - chunk))) return false;
+    if (result != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    if (errno != EILSEQ && errno != EINVAL) return false;
+    const std::size_t skip = refused(in, inLeft);
+    if (skip == 0 || skip > inLeft) return false;
+    in += skip;
+    inLeft -= skip;
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+  }
+  return true;
+}
+
+int CodePageToWide(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
+                   LPWSTR destination, int destinationCapacity) {
+  if ((flags & ~MB_ERR_INVALID_CHARS) != 0 || source == nullptr || sourceLength == 0 ||
+      sourceLength < -1 || destinationCapacity < 0 ||
+      (destination == nullptr && destinationCapacity != 0)) {
+    return 0;
+  }
+  const iconv_t descriptor = ThreadDescriptors().Get(codePage, true);
+  if (descriptor == kNoDescriptor) return 0;
+  const std::size_t n = sourceLength == -1 ? std::char_traits<char>::length(source) + 1
+                                           : static_cast<std::size_t>(sourceLength);
+  Output<WCHAR> output(destination, destinationCapacity);
+  // iconv writes whole units.
+  const auto put = [&](const char* bytes, std::size_t count) {
+    WCHAR units[kChunk / sizeof(WCHAR)];
+    std::memcpy(units, bytes, count);
+    return output.Put(units, count / sizeof(WCHAR));
+  };
+  const auto refused = [&](const char*, std::size_t) -> std::size_t {
+    if (flags & MB_ERR_INVALID_CHARS) return 0;
+    const WCHAR replacement = 0xFFFD;
+    return output.Put(&replacement, 1) ? 1 : 0;
+  };
+  if (!Convert(descriptor, source, n, put, refused)) return 0;
+  return output.Written();
+}
+
+int WideToCodePage(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
+                   LPSTR destination, int destinationCapacity, LPCSTR defaultChar,
+                   LPBOOL usedDefaultChar) {
+  if ((flags & ~WC_NO_BEST_FIT_CHARS) != 0 || source == nullptr || sourceLength == 0 ||
+      sourceLength < -1 || destinationCapacity < 0 ||
+      (destination == nullptr && destinationCapacity != 0)) {
+    return 0;
+  }
+  const iconv_t descriptor = ThreadDescriptors().Get(codePage, false);
+  if (descriptor == kNoDescriptor) return 0;
+  const std::size_t n = sourceLength == -1 ? std::char_traits<char16_t>::length(source) + 1
+                                           : static_cast<std::size_t>(sourceLength);
+  if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
+  Output<char> output(destination, destinationCapacity);
+  const auto put = [&](const char* bytes, std::size_t count) { return output.Put(bytes, count); };
+  // A character the set cannot hold, a surrogate pair included, or a lone surrogate: one default
+  // character in its place.
+  const auto refused = [&](const char* at, std::size_t left) -> std::size_t {
+    WCHAR units[2] = {};
+    std::memcpy(units, at, std::min(left, sizeof units));
+    const bool pair = left >= sizeof units && IsHighSurrogate(units[0]) && IsLowSurrogate(units[1]);
+    const char substitute = defaultChar != nullptr ? *defaultChar : '?';
+    if (usedDefaultChar != nullptr) *usedDefaultChar = TRUE;
+    if (!output.Put(&substitute, 1)) return 0;
+    return (pair ? 2 : 1) * sizeof(WCHAR);
+  };
+  if (!Convert(descriptor, reinterpret_cast<const char*>(source), n * sizeof(WCHAR), put,
+               refused)) {
+    return 0;
+  }
+  return output.Written();
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
+                        LPWSTR destination, int destinationCapacity) {
+  if (codePage == CP_UTF8) {
+    return Utf8ToWide(flags, source, sourceLength, destination, destinationCapacity);
+  }
+  return CodePageToWide(codePage, flags, source, sourceLength, destination,
+                        destinationCapacity);
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
+                        LPSTR destination, int destinationCapacity, LPCSTR defaultChar,
+                        LPBOOL usedDefaultChar) {
+  if (codePage == CP_UTF8) {
+    return WideToUtf8(flags, source, sourceLength, destination, destinationCapacity,
+                      defaultChar, usedDefaultChar);
+  }
+  return WideToCodePage(codePage, flags, source, sourceLength, destination,
+                        destinationCapacity, defaultChar, usedDefaultChar);
+}
+
+BOOL IsValidCodePage(UINT codePage) {
+  if (codePage == CP_UTF8) return TRUE;
+  return ThreadDescriptors().Get(codePage, true) != kNoDescriptor &&
+                 ThreadDescriptors().Get(codePage, false) != kNoDescriptor
+             ? TRUE
+             : FALSE;
 }
