@@ -436,6 +436,146 @@ TEST(TextCheckHandle, DefaultAnswersWhatFindMisspellingsAnswers) {
   EXPECT_EQ(Pairs(handle->CheckText(text.data(), text.size())), (Spans{{5, 9}}));
 }
 
+// --- Dictionaries in 8-bit sets ----------------------------------------------------------------
+
+// The fixtures fr_ISO1 (ISO8859-1), pl_ISO2 (ISO8859-2), el_ISO7 (ISO8859-7), ru_KOI8R (KOI8-R)
+// and de_NOSET (no SET line, so ISO8859-1) are stored in their own set; zz_BOGUS (SET BOGUS) and
+// se_ISO10 (ISO8859-10) name sets without a conversion. test/js/dictionary_charsets.test.js
+// lists their words.
+
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string utf8;
+  for (const char c : latin1) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+struct CharsetTextCase {
+  std::string name;
+  std::string language;
+  WideString text;
+  Spans spans;
+  std::vector<std::string> added = {};  // UTF-8 words given to Add first
+};
+
+std::vector<CharsetTextCase> CharsetTextCases() {
+  const WideChar eAcute = 0xE9;  // one byte in ISO8859-1, two in UTF-8
+  const WideChar zhe = 0x436;    // one byte in KOI8-R, two in UTF-8
+  const WideChar aOgonek = 0x105;  // not in ISO8859-1
+  const WideString space(1, WideChar(' '));
+  return {
+      {"ISO8859-1 words", "fr_ISO1",
+       Wide(u"caf\u00E9 na\u00EFve cafe Gr\u00F6\u00DFe Gr\u00F6sse \u00E9l\u00E8ve\0"s),
+       {{11, 15}, {22, 28}}},
+      {"ISO8859-1 case forms", "fr_ISO1", Wide(u"CAF\u00C9, Caf\u00E9s. CAFE\0"s), {{13, 17}}},
+      {"ISO8859-2 words", "pl_ISO2",
+       Wide(u"\u0179r\u00F3d\u0142o zrodlo \u0142\u00F3d\u017A \u017C\u00F3\u0142w.\0"s),
+       {{7, 13}}},
+      {"ISO8859-7 words", "el_ISO7",
+       Wide(u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BD\u03B5\u03C1\u03BF "
+            u"\u03BD\u03B5\u03C1\u03CC \u03AE\u03BB\u03B9\u03BF\u03C2."),
+       {{9, 13}}},
+      {"KOI8-R words", "ru_KOI8R",
+       Wide(u"\u043C\u043E\u043B\u043E\u043A\u043E \u043C\u0430\u043B\u043E\u043A\u043E, "
+            u"\u0451\u0436 \u0435\u0436\0"s),
+       {{7, 13}, {18, 20}}},
+      {"no SET line: ISO8859-1", "de_NOSET", Wide(u"Gr\u00F6\u00DFe Gr\u00F6sse m\u00FCde\0"s),
+       {{6, 12}}},
+      // Added first, yet never in the dictionary: the set cannot hold "a-ogonek" or "o-macron".
+      {"ISO8859-1 cannot hold it", "fr_ISO1", Wide(u"\u0105b hell\u014D hello\0"s),
+       {{0, 2}, {3, 8}}, {"\xC4\x85" "b", "hell\xC5\x8D"}},
+      {"KOI8-R cannot hold it", "ru_KOI8R",
+       Wide(u"\u0457\u0436\u0430\u043A \u0445\u043B\u0435\u0431\0"s), {{0, 4}},
+       {"\xD1\x97\xD0\xB6\xD0\xB0\xD0\xBA"}},
+      // The length limit counts the bytes of the dictionary's set.
+      {"255 e-acute", "fr_ISO1", WideString(255, eAcute) + space, {{0, 255}}},
+      {"256 e-acute", "fr_ISO1", WideString(256, eAcute) + space, {}},
+      {"256 e-acute, then a word", "fr_ISO1", WideString(256, eAcute) + Wide(u" cafe\0"s),
+       {{257, 261}}},
+      {"255 zhe", "ru_KOI8R", WideString(255, zhe) + space, {{0, 255}}},
+      {"256 zhe", "ru_KOI8R", WideString(256, zhe) + space, {}},
+      {"a-ogonek and 254 e-acute", "fr_ISO1", WideChar(aOgonek) + WideString(254, eAcute) + space,
+       {{0, 255}}},
+      {"a-ogonek and 255 e-acute", "fr_ISO1", WideChar(aOgonek) + WideString(255, eAcute) + space,
+       {}},
+  };
+}
+
+TEST(HunspellBackendCharsets, FindMisspellingsJudgesWordsInTheSet) {
+  for (const CharsetTextCase& c : CharsetTextCases()) {
+    HunspellBackend backend;
+    ASSERT_TRUE(backend.SetDictionary(c.language, kFixtures)) << c.name;
+    for (const std::string& word : c.added) backend.Add(word);
+    EXPECT_EQ(Find(backend, c.text, c.text.size()), c.spans) << c.name;
+  }
+}
+
+TEST(HunspellBackendCharsets, DefaultTextCheckHandleJudgesWordsInTheSet) {
+  for (const CharsetTextCase& c : CharsetTextCases()) {
+    HunspellBackend backend;
+    std::unique_ptr<TextCheckHandle> handle = backend.CreateTextCheckHandle();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(backend.SetDictionary(c.language, kFixtures)) << c.name;
+    for (const std::string& word : c.added) backend.Add(word);
+    EXPECT_EQ(Pairs(handle->CheckText(c.text.data(), c.text.size())), c.spans) << c.name;
+  }
+}
+
+TEST(HunspellBackendCharsets, CorrectionsAreTheLibrarysInUtf8) {
+  // The library's own list for the word in ISO8859-1, in its order, each brought to UTF-8.
+  Hunspell reference((kFixtures + "/fr_ISO1.aff").c_str(), (kFixtures + "/fr_ISO1.dic").c_str());
+  HunspellBackend backend;
+  ASSERT_TRUE(backend.SetDictionary("fr_ISO1", kFixtures));
+  const std::vector<std::string> misspellings = {"cafe", "caf\xE8", "naive", "Gr\xF6se",
+                                                  "\xE9leve", "facade"};
+  for (const std::string& latin1 : misspellings) {
+    std::vector<std::string> expected;
+    for (const std::string& suggestion : reference.suggest(latin1)) {
+      expected.push_back(Latin1ToUtf8(suggestion));
+    }
+    EXPECT_FALSE(expected.empty()) << latin1;
+    EXPECT_EQ(backend.GetCorrectionsForMisspelling(Latin1ToUtf8(latin1)), expected) << latin1;
+  }
+}
+
+TEST(HunspellBackendCharsets, WordsAreConvertedOnlyUpToTheirFirstNul) {
+  // After the NUL, "a-ogonek", which ISO8859-1 cannot hold: it never reaches the conversion.
+  const std::string tail = "\0\xC4\x85"s;
+  HunspellBackend backend;
+  ASSERT_TRUE(backend.SetDictionary("fr_ISO1", kFixtures));
+  EXPECT_FALSE(backend.IsMisspelled(Latin1ToUtf8("caf\xE9") + tail));
+  EXPECT_TRUE(backend.IsMisspelled("cafe" + tail));
+  EXPECT_FALSE(backend.IsMisspelled(tail));
+  ASSERT_FALSE(backend.GetCorrectionsForMisspelling("cafe").empty());
+  EXPECT_EQ(backend.GetCorrectionsForMisspelling("cafe" + tail),
+            backend.GetCorrectionsForMisspelling("cafe"));
+
+  backend.Add(Latin1ToUtf8("cr\xEApe") + tail);
+  EXPECT_FALSE(backend.IsMisspelled(Latin1ToUtf8("cr\xEApe")));
+  backend.Remove(Latin1ToUtf8("na\xEFve") + tail);
+  EXPECT_TRUE(backend.IsMisspelled(Latin1ToUtf8("na\xEFve")));
+}
+
+TEST(HunspellBackendCharsets, SetWithoutConversionLeavesNoDictionary) {
+  const WideString text = Wide(u"helo wrld hello\0"s);
+  for (const char* language : {"zz_BOGUS", "se_ISO10"}) {
+    HunspellBackend backend;
+    ASSERT_TRUE(backend.SetDictionary("en_US", kFixtures));
+    std::unique_ptr<TextCheckHandle> handle = backend.CreateTextCheckHandle();
+    EXPECT_FALSE(backend.SetDictionary(language, kFixtures)) << language;
+    EXPECT_FALSE(backend.IsMisspelled("helo")) << language;
+    EXPECT_TRUE(Find(backend, text, text.size()).empty()) << language;
+    EXPECT_TRUE(handle->CheckText(text.data(), text.size()).empty()) << language;
+  }
+}
+
 // --- The system's en_US ----------------------------------------------------------------------
 
 TEST(HunspellBackend, SystemEnglishDictionaryEndToEnd) {
