@@ -12,13 +12,14 @@ if(WIN32)
   return()  # the open recorder and the replays need a POSIX C library
 endif()
 
-set(LAUNCH_FUZZERS hunspell_tokenizer utf_conversion set_dictionary)
+set(LAUNCH_FUZZERS hunspell_tokenizer utf_conversion set_dictionary dictionary_encoding)
 set(fuzz_source_dir "${CMAKE_CURRENT_SOURCE_DIR}/fuzz")
 set(fuzz_sources_set_dictionary "${fuzz_source_dir}/open_recorder.cc")
 # Longest input per target: words past the 255-byte word buffer, paths of a few hundred bytes.
 set(fuzz_max_len_hunspell_tokenizer 2048)
 set(fuzz_max_len_utf_conversion 1024)
 set(fuzz_max_len_set_dictionary 320)
+set(fuzz_max_len_dictionary_encoding 1024)
 
 # The input directories of a target: its seeds, then its regression inputs when it has any.
 function(launch_fuzz_inputs name out)
