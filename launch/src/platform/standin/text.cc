@@ -62,16 +62,25 @@ bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // --- UTF-8 -------------------------------------------------------------------------------------
 
-int Utf8ToWide(DWORD flags, LPCSTR source, int sourceLength, LPWSTR destination,
+// The checks of every conversion: a source, a length of -1 or above 0, a capacity of 0 (to
+// measure) or of the destination given.
+bool ValidCall(const void* source, int sourceLength, const void* destination,
                int destinationCapacity) {
-  if (flags != 0 || source == nullptr || sourceLength == 0 ||
-      sourceLength < -1 || destinationCapacity < 0 ||
-      (destination == nullptr && destinationCapacity != 0)) {
-    return 0;
-  }
+  return source != nullptr && sourceLength != 0 && sourceLength >= -1 &&
+         destinationCapacity >= 0 && (destination != nullptr || destinationCapacity == 0);
+}
+
+// The units to convert: a length of -1 reads up to and including the terminating NUL.
+template <typename Unit>
+std::size_t SourceUnits(const Unit* source, int sourceLength) {
+  return sourceLength == -1 ? std::char_traits<Unit>::length(source) + 1
+                            : static_cast<std::size_t>(sourceLength);
+}
+
+int Utf8ToWide(DWORD flags, LPCSTR source, std::size_t n, LPWSTR destination,
+               int destinationCapacity) {
+  if (flags != 0) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(source);
-  std::size_t n = sourceLength == -1 ? std::char_traits<char>::length(source) + 1
-                                     : static_cast<std::size_t>(sourceLength);
   std::size_t written = 0;
   const auto capacity = static_cast<std::size_t>(destinationCapacity);
   auto put = [&](char16_t unit) {
@@ -100,17 +109,10 @@ int Utf8ToWide(DWORD flags, LPCSTR source, int sourceLength, LPWSTR destination,
              : static_cast<int>(written);
 }
 
-int WideToUtf8(DWORD flags, LPCWSTR source, int sourceLength, LPSTR destination,
+int WideToUtf8(DWORD flags, LPCWSTR source, std::size_t n, LPSTR destination,
                int destinationCapacity, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
   // CP_UTF8 takes neither a default character nor the flag that reports its use.
-  if (flags != 0 || source == nullptr || sourceLength == 0 ||
-      sourceLength < -1 || destinationCapacity < 0 ||
-      (destination == nullptr && destinationCapacity != 0) || defaultChar != nullptr ||
-      usedDefaultChar != nullptr) {
-    return 0;
-  }
-  std::size_t n = sourceLength == -1 ? std::char_traits<char16_t>::length(source) + 1
-                                     : static_cast<std::size_t>(sourceLength);
+  if (flags != 0 || defaultChar != nullptr || usedDefaultChar != nullptr) return 0;
   std::size_t written = 0;
   const auto capacity = static_cast<std::size_t>(destinationCapacity);
   for (std::size_t i = 0; i < n; ++i) {
@@ -273,17 +275,11 @@ bool Convert(iconv_t descriptor, const char* input, std::size_t n, Put put, Refu
   return true;
 }
 
-int CodePageToWide(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
+int CodePageToWide(UINT codePage, DWORD flags, LPCSTR source, std::size_t n,
                    LPWSTR destination, int destinationCapacity) {
-  if ((flags & ~MB_ERR_INVALID_CHARS) != 0 || source == nullptr || sourceLength == 0 ||
-      sourceLength < -1 || destinationCapacity < 0 ||
-      (destination == nullptr && destinationCapacity != 0)) {
-    return 0;
-  }
+  if ((flags & ~MB_ERR_INVALID_CHARS) != 0) return 0;
   const iconv_t descriptor = ThreadDescriptors().Get(codePage, true);
   if (descriptor == kNoDescriptor) return 0;
-  const std::size_t n = sourceLength == -1 ? std::char_traits<char>::length(source) + 1
-                                           : static_cast<std::size_t>(sourceLength);
   Output<WCHAR> output(destination, destinationCapacity);
   // iconv writes whole units.
   const auto put = [&](const char* bytes, std::size_t count) {
@@ -300,18 +296,12 @@ int CodePageToWide(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
   return output.Written();
 }
 
-int WideToCodePage(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
+int WideToCodePage(UINT codePage, DWORD flags, LPCWSTR source, std::size_t n,
                    LPSTR destination, int destinationCapacity, LPCSTR defaultChar,
                    LPBOOL usedDefaultChar) {
-  if ((flags & ~WC_NO_BEST_FIT_CHARS) != 0 || source == nullptr || sourceLength == 0 ||
-      sourceLength < -1 || destinationCapacity < 0 ||
-      (destination == nullptr && destinationCapacity != 0)) {
-    return 0;
-  }
+  if ((flags & ~WC_NO_BEST_FIT_CHARS) != 0) return 0;
   const iconv_t descriptor = ThreadDescriptors().Get(codePage, false);
   if (descriptor == kNoDescriptor) return 0;
-  const std::size_t n = sourceLength == -1 ? std::char_traits<char16_t>::length(source) + 1
-                                           : static_cast<std::size_t>(sourceLength);
   if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
   Output<char> output(destination, destinationCapacity);
   const auto put = [&](const char* bytes, std::size_t count) { return output.Put(bytes, count); };
@@ -337,22 +327,23 @@ int WideToCodePage(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength,
                         LPWSTR destination, int destinationCapacity) {
-  if (codePage == CP_UTF8) {
-    return Utf8ToWide(flags, source, sourceLength, destination, destinationCapacity);
-  }
-  return CodePageToWide(codePage, flags, source, sourceLength, destination,
-                        destinationCapacity);
+  if (!ValidCall(source, sourceLength, destination, destinationCapacity)) return 0;
+  const std::size_t n = SourceUnits(source, sourceLength);
+  if (codePage == CP_UTF8) return Utf8ToWide(flags, source, n, destination, destinationCapacity);
+  return CodePageToWide(codePage, flags, source, n, destination, destinationCapacity);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
                         LPSTR destination, int destinationCapacity, LPCSTR defaultChar,
                         LPBOOL usedDefaultChar) {
+  if (!ValidCall(source, sourceLength, destination, destinationCapacity)) return 0;
+  const std::size_t n = SourceUnits(source, sourceLength);
   if (codePage == CP_UTF8) {
-    return WideToUtf8(flags, source, sourceLength, destination, destinationCapacity,
-                      defaultChar, usedDefaultChar);
+    return WideToUtf8(flags, source, n, destination, destinationCapacity, defaultChar,
+                      usedDefaultChar);
   }
-  return WideToCodePage(codePage, flags, source, sourceLength, destination,
-                        destinationCapacity, defaultChar, usedDefaultChar);
+  return WideToCodePage(codePage, flags, source, n, destination, destinationCapacity,
+                        defaultChar, usedDefaultChar);
 }
 
 BOOL IsValidCodePage(UINT codePage) {
