@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "spellchecker/utf_conversion.h"
@@ -189,7 +187,6 @@ TEST(DictionaryEncoding, WordsOfTheTextCheckFitInTheBufferInTheSetsBytes) {
   const WideString seven(7, WideChar(0xE9));  // é: one byte in ISO 8859-1, two in UTF-8
   EXPECT_EQ(latin1.Encode(buffer, sizeof buffer, seven.data(), 7), WordForm::kWritten);
   EXPECT_EQ(std::string(buffer), std::string(7, '\xE9'));
-  EXPECT_EQ(latin1.Encode(buffer, sizeof buffer, seven.data(), 8 - 1), WordForm::kWritten);
   const WideString eight(8, WideChar(0xE9));
   EXPECT_EQ(latin1.Encode(buffer, sizeof buffer, eight.data(), 8), WordForm::kTooLong);
   EXPECT_EQ(utf8.Encode(buffer, sizeof buffer, seven.data(), 3), WordForm::kWritten);
